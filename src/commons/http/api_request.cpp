@@ -1,0 +1,310 @@
+#include "commons/http/api_request.h"
+
+#include "app/locator.h"
+#include "app/settings.h"
+#include "commons/dev_log.h"
+#include "commons/http/network_access.h"
+#include "commons/http/request_failure.h"
+#include "user/token_model.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStringDecoder>
+
+#include <QCoroNetworkReply>
+
+#include <memory>
+
+using namespace ApiRequestDetail;
+
+namespace {
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+using ReplyPointer = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+APIErrors kindOfNetworkError(QNetworkReply::NetworkError error)
+{
+    if (error == QNetworkReply::TimeoutError)
+        return APIErrors::timeOutError;
+    // Qt numbers the failures of the connection itself below 100.
+    if (error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError)
+        return APIErrors::socketError;
+    return APIErrors::defaultError;
+}
+
+// Waits for the whole answer. A failure without any HTTP status is thrown.
+QCoro::Task<HttpResponse> receive(QNetworkReply *rawReply)
+{
+    ReplyPointer reply(rawReply);
+    co_await reply.get();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw RequestFailure{kindOfNetworkError(reply->error()), reply->errorString()};
+
+    HttpResponse response;
+    response.statusCode = status.toInt();
+    response.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    response.headers = reply->rawHeaderPairs();
+    response.body = reply->readAll();
+    co_return response;
+}
+
+QNetworkRequest buildRequest(const QString &path, const Headers &headers)
+{
+    QNetworkRequest request(QUrl(requestAddress(path)));
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
+    return request;
+}
+
+template<typename T>
+APIResponse<T> failureOf(const RequestFailure &failure)
+{
+    devWarning(QStringLiteral("ERROR : %1 - %2").arg(apiErrorsText(failure.kind), failure.message));
+    return APIResponse<T>::failure(failure.kind);
+}
+
+// Runs one request operation; whatever it throws becomes a failure result.
+template<typename T>
+QCoro::Task<APIResponse<T>> catchErrors(QCoro::Task<APIResponse<T>> operation)
+{
+    try {
+        co_return co_await std::move(operation);
+    } catch (const RequestFailure &failure) {
+        co_return failureOf<T>(failure);
+    } catch (const std::exception &exception) {
+        co_return failureOf<T>(RequestFailure{APIErrors::defaultError, QString::fromUtf8(exception.what())});
+    }
+}
+
+APIResponse<QJsonValue> failureFromStatus(const HttpResponse &response, const QJsonValue &body,
+                                          QString detail)
+{
+    devWarning(QStringLiteral("ERROR : ") + QString::fromUtf8(response.reasonPhrase));
+    return APIResponse<QJsonValue>::failure(std::move(detail), getErrorsDict(body));
+}
+
+QString detailOf(const QJsonValue &body)
+{
+    const QJsonValue detail = body.toObject().value(u"detail");
+    if (detail.isUndefined())
+        return {};
+    if (!detail.isString())
+        throw RequestFailure{APIErrors::defaultError, QStringLiteral("\"detail\" is not a text")};
+    return detail.toString();
+}
+
+std::unique_ptr<QHttpMultiPart> buildMultiPart(const QList<MultipartFile> &files,
+                                               const MultipartFields &fields)
+{
+    auto multiPart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+
+    QJsonObject allFields;
+    for (const auto &[name, value] : fields)
+        allFields.insert(name, value);
+    QList<QPair<QString, QString>> textFields{
+        {QStringLiteral("fields"), QString::fromUtf8(QJsonDocument(allFields).toJson(QJsonDocument::Compact))}};
+    for (const auto &[name, value] : fields) {
+        if (name == u"fields")
+            textFields.first().second = jsonValueText(value);
+        else
+            textFields.append({name, jsonValueText(value)});
+    }
+    for (const auto &[name, text] : textFields) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"").arg(name));
+        part.setBody(text.toUtf8());
+        multiPart->append(part);
+    }
+
+    for (const MultipartFile &file : files) {
+        auto *device = new QFile(file.path, multiPart.get());
+        if (!device->open(QIODevice::ReadOnly))
+            throw RequestFailure{APIErrors::defaultError,
+                                 QStringLiteral("cannot read %1").arg(file.path)};
+        QString fileName = QFileInfo(file.path).fileName();
+        fileName.replace(u'"', u'_');
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(file.field, fileName));
+        part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+        part.setBodyDevice(device); // read while sending, never loaded whole
+        multiPart->append(part);
+    }
+    return multiPart;
+}
+
+} // namespace
+
+namespace ApiRequestDetail {
+
+QByteArray platformName()
+{
+#if defined(Q_OS_WIN)
+    return QByteArrayLiteral("windows");
+#elif defined(Q_OS_MACOS)
+    return QByteArrayLiteral("macos");
+#elif defined(Q_OS_LINUX)
+    return QByteArrayLiteral("linux");
+#else
+    return QSysInfo::kernelType().toLower().toUtf8();
+#endif
+}
+
+Headers getHeaders(bool authenticated, bool isMultipartRequest)
+{
+    Headers headers;
+    if (!isMultipartRequest) {
+        headers.append({QByteArrayLiteral("accept-charset"), QByteArrayLiteral("utf-8")});
+        headers.append({QByteArrayLiteral("accept"), QByteArrayLiteral("application/json")});
+        headers.append({QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json")});
+    }
+    if (authenticated) {
+        if (!locator().isRegistered<TokenModel>())
+            throw RequestFailure{APIErrors::defaultError, QStringLiteral("no token registered")};
+        headers.append({QByteArrayLiteral("Authorization"), "JWT " + locator().get<TokenModel>().token.toUtf8()});
+    }
+    headers.append({QByteArrayLiteral("Platform"), platformName()});
+    return headers;
+}
+
+QString requestAddress(const QString &path)
+{
+    return settings().api + u'/' + path;
+}
+
+QJsonValue decodeData(const HttpResponse &response)
+{
+    devLog(QString::number(response.statusCode));
+    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(response.body);
+    if (decoder.hasError())
+        throw RequestFailure{APIErrors::formatError, QStringLiteral("body is not UTF-8")};
+    if (text.isEmpty())
+        return QJsonObject();
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        throw RequestFailure{APIErrors::formatError, parseError.errorString()};
+    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
+
+QString jsonValueText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return QStringLiteral("null");
+    case QJsonValue::Double:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    }
+    Q_UNREACHABLE();
+}
+
+QMap<QString, QString> getErrorsDict(const QJsonValue &body)
+{
+    if (!body.isObject())
+        throw RequestFailure{APIErrors::defaultError, QStringLiteral("failure body is not an object")};
+    QMap<QString, QString> errors;
+    const QJsonObject members = body.toObject();
+    for (auto member = members.begin(); member != members.end(); ++member) {
+        QJsonValue value = member.value();
+        if (value.isArray()) {
+            const QJsonArray messages = value.toArray();
+            if (messages.isEmpty())
+                throw RequestFailure{APIErrors::defaultError,
+                                     QStringLiteral("empty error list for %1").arg(member.key())};
+            value = messages.first();
+        }
+        errors.insert(member.key(), jsonValueText(value));
+    }
+    return errors;
+}
+
+APIResponse<QJsonValue> getAPIResponse(const HttpResponse &response)
+{
+    const QJsonValue body = decodeData(response);
+    if (response.isSuccess())
+        return APIResponse<QJsonValue>::success(body);
+    return failureFromStatus(response, body, detailOf(body));
+}
+
+} // namespace ApiRequestDetail
+
+QCoro::Task<APIResponse<QJsonValue>> APIRequest::get(QString path)
+{
+    return catchErrors([](QString path) -> QCoro::Task<APIResponse<QJsonValue>> {
+        const QNetworkRequest request = buildRequest(path, getHeaders(true));
+        devLog(request.url().toString());
+        co_return getAPIResponse(co_await receive(networkAccess().get(request)));
+    }(std::move(path)));
+}
+
+QCoro::Task<APIResponse<HttpResponse>> APIRequest::getRaw(QString path)
+{
+    return catchErrors([](QString path) -> QCoro::Task<APIResponse<HttpResponse>> {
+        const QNetworkRequest request = buildRequest(path, getHeaders(true));
+        devLog(request.url().toString());
+        HttpResponse response = co_await receive(networkAccess().get(request));
+        if (response.isSuccess())
+            co_return APIResponse<HttpResponse>::success(std::move(response));
+        co_return APIResponse<HttpResponse>::from(getAPIResponse(response));
+    }(std::move(path)));
+}
+
+QCoro::Task<APIResponse<QJsonValue>> APIRequest::post(QString path, QJsonObject body,
+                                                      bool authenticated)
+{
+    return catchErrors([](QString path, QJsonObject body,
+                          bool authenticated) -> QCoro::Task<APIResponse<QJsonValue>> {
+        const QNetworkRequest request = buildRequest(path, getHeaders(authenticated));
+        devLog(request.url().toString());
+        const QByteArray payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        co_return getAPIResponse(co_await receive(networkAccess().post(request, payload)));
+    }(std::move(path), std::move(body), authenticated));
+}
+
+QCoro::Task<APIResponse<QJsonValue>> APIRequest::deleteRequest(QString path)
+{
+    return catchErrors([](QString path) -> QCoro::Task<APIResponse<QJsonValue>> {
+        const QNetworkRequest request = buildRequest(path, getHeaders(true));
+        co_return getAPIResponse(co_await receive(
+            networkAccess().sendCustomRequest(request, "DELETE", QByteArrayLiteral("{}"))));
+    }(std::move(path)));
+}
+
+QCoro::Task<APIResponse<QJsonValue>> APIRequest::multiPartRequest(QString path,
+                                                                   QList<MultipartFile> files,
+                                                                   MultipartFields fields)
+{
+    return catchErrors([](QString path, QList<MultipartFile> files,
+                          MultipartFields fields) -> QCoro::Task<APIResponse<QJsonValue>> {
+        const QNetworkRequest request = buildRequest(path, getHeaders(true, true));
+        std::unique_ptr<QHttpMultiPart> multiPart = buildMultiPart(files, fields);
+        QNetworkReply *reply = networkAccess().post(request, multiPart.get());
+        multiPart.release()->setParent(reply);
+        const HttpResponse response = co_await receive(reply);
+        const QJsonValue body = decodeData(response);
+        if (response.isSuccess())
+            co_return APIResponse<QJsonValue>::success(body);
+        co_return failureFromStatus(response, body, QString::fromUtf8(response.reasonPhrase));
+    }(std::move(path), std::move(files), std::move(fields)));
+}

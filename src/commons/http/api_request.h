@@ -1,0 +1,59 @@
+#pragma once
+
+#include "commons/http/api_response.h"
+#include "commons/http/http_response.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <QCoroTask>
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+// One file part of a multipart request, streamed from disk.
+struct MultipartFile {
+    QString field;
+    QString path;
+};
+
+// Text fields of a multipart request, in the order they are sent.
+using MultipartFields = QList<QPair<QString, QJsonValue>>;
+
+// Every request to the service. Paths are relative to the REST root and carry no
+// leading "/". No operation ever throws: failures come back as failed responses.
+class APIRequest {
+public:
+    static QCoro::Task<APIResponse<QJsonValue>> get(QString path);
+    // A GET whose successful answer is handed back untouched (downloads); a failed
+    // one is decoded like any other.
+    static QCoro::Task<APIResponse<HttpResponse>> getRaw(QString path);
+    static QCoro::Task<APIResponse<QJsonValue>> post(QString path, QJsonObject body = {},
+                                                     bool authenticated = true);
+    static QCoro::Task<APIResponse<QJsonValue>> deleteRequest(QString path);
+    static QCoro::Task<APIResponse<QJsonValue>> multiPartRequest(QString path,
+                                                                 QList<MultipartFile> files,
+                                                                 MultipartFields fields);
+};
+
+// The building blocks of the operations above; public so that their rules can
+// be checked one by one.
+namespace ApiRequestDetail {
+
+// Throws RequestFailure (defaultError) for an authenticated request without a token.
+Headers getHeaders(bool authenticated, bool isMultipartRequest = false);
+QString requestAddress(const QString &path);
+QByteArray platformName();
+
+// Both throw RequestFailure for an undecodable body or a body of the wrong shape.
+APIResponse<QJsonValue> getAPIResponse(const HttpResponse &response);
+QJsonValue decodeData(const HttpResponse &response);
+QMap<QString, QString> getErrorsDict(const QJsonValue &body);
+
+// The text a multipart field or a field error takes for a JSON value.
+QString jsonValueText(const QJsonValue &value);
+
+} // namespace ApiRequestDetail

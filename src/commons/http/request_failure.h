@@ -1,0 +1,12 @@
+#pragma once
+
+#include "commons/http/api_errors.h"
+
+#include <QString>
+
+// Thrown inside the request layer only; `catchErrors` turns it into a failure
+// result, so no caller of the layer ever sees it.
+struct RequestFailure {
+    APIErrors kind;
+    QString message;
+};

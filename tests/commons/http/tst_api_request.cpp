@@ -1,0 +1,323 @@
+#include "app/locator.h"
+#include "commons/http/api_request.h"
+#include "dev_log_capture.h"
+#include "test_http_server.h"
+#include "user/token_model.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryFile>
+#include <QTest>
+
+using Errors = QMap<QString, QString>;
+Q_DECLARE_METATYPE(Errors)
+Q_DECLARE_METATYPE(std::optional<APIErrors>)
+
+namespace {
+
+const QByteArray token = "header.payload.signature";
+// The REST root has a path of its own, so that joining is seen in every request.
+const QByteArray rootPath = "/service";
+
+QByteArray target(const QByteArray &path)
+{
+    return rootPath + '/' + path;
+}
+
+qsizetype headerIndex(const TestHttpServer::Request &request, const QByteArray &name)
+{
+    for (qsizetype index = 0; index < request.headers.size(); ++index) {
+        if (request.headers.at(index).first == name)
+            return index;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestApiRequest : public QObject {
+    Q_OBJECT
+
+private:
+    TestHttpServer m_server;
+
+    void registerToken() { locator().registerSingleton(std::make_shared<TokenModel>(TokenModel{token})); }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TARNIX_API_URL", (m_server.address().toUtf8() + rootPath + '/'));
+        locator().setAllowReassignment(true);
+    }
+
+    void init()
+    {
+        m_server.clearRequests();
+        registerToken();
+    }
+
+    void get_sendsJsonHeadersThenTokenThenPlatform_inThatOrder()
+    {
+        m_server.setReply("GET", target("api/v1/my-account/"), TestHttpServer::json(200, "OK", "{}"));
+        const auto response = QCoro::waitFor(APIRequest::get(QStringLiteral("api/v1/my-account/")));
+
+        QVERIFY(!response.error);
+        QCOMPARE(m_server.requests().size(), 1);
+        const auto &request = m_server.requests().first();
+        QCOMPARE(request.target, target("api/v1/my-account/"));
+        QCOMPARE(request.header("accept-charset"), QByteArray("utf-8"));
+        QCOMPARE(request.header("accept"), QByteArray("application/json"));
+        QCOMPARE(request.header("content-type"), QByteArray("application/json"));
+        QCOMPARE(request.header("Authorization"), "JWT " + token);
+        QCOMPARE(request.header("Platform"), QByteArray("linux"));
+        const QList<qsizetype> order{headerIndex(request, "accept-charset"), headerIndex(request, "accept"),
+                                     headerIndex(request, "content-type"), headerIndex(request, "Authorization"),
+                                     headerIndex(request, "Platform")};
+        QVERIFY2(std::is_sorted(order.begin(), order.end()) && order.first() >= 0, "header order");
+    }
+
+    void post_unauthenticated_sendsBodyWithoutAuthorization()
+    {
+        m_server.setReply("POST", target("api-token-auth/"), TestHttpServer::json(200, "OK", R"({"token":"t"})"));
+        const auto response = QCoro::waitFor(APIRequest::post(
+            QStringLiteral("api-token-auth/"), QJsonObject{{"email", "a@b.c"}, {"password", "pw"}}, false));
+
+        QVERIFY(!response.error);
+        QCOMPARE(response.data->toObject().value("token").toString(), QStringLiteral("t"));
+        const auto &request = m_server.requests().first();
+        QVERIFY(request.header("Authorization").isEmpty());
+        QCOMPARE(QJsonDocument::fromJson(request.body).object(),
+                 (QJsonObject{{"email", "a@b.c"}, {"password", "pw"}}));
+    }
+
+    void responses_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<std::optional<APIErrors>>("errorType");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<Errors>("errors");
+        QTest::addColumn<QJsonValue>("data");
+
+        const std::optional<APIErrors> none;
+        QTest::newRow("200 object") << 200 << QByteArray(R"({"a":1})") << false << none << ""
+                                    << Errors{} << QJsonValue(QJsonObject{{"a", 1}});
+        QTest::newRow("200 array") << 200 << QByteArray("[1,2]") << false << none << "" << Errors{}
+                                   << QJsonValue(QJsonArray{1, 2});
+        QTest::newRow("200 empty body") << 200 << QByteArray() << false << none << "" << Errors{}
+                                        << QJsonValue(QJsonObject{});
+        QTest::newRow("401 detail") << 401 << QByteArray(R"({"detail":"Signature has expired."})") << true
+                                    << none << "Signature has expired."
+                                    << Errors{{"detail", "Signature has expired."}} << QJsonValue();
+        QTest::newRow("400 field arrays")
+            << 400
+            << QByteArray(R"({"email":["Enter a valid email."],"password":["Too short.","Too common."],)"
+                          R"("non_field_errors":["Unable to log in."],"detail":"Bad input"})")
+            << true << none << "Bad input"
+            << Errors{{"email", "Enter a valid email."},
+                      {"password", "Too short."},
+                      {"non_field_errors", "Unable to log in."},
+                      {"detail", "Bad input"}}
+            << QJsonValue();
+        QTest::newRow("400 values of every kind")
+            << 400 << QByteArray(R"({"count":[3],"ratio":1.5,"flag":true,"none":null,"nested":{"a":[1]},"list":[["x"]]})")
+            << true << none << ""
+            << Errors{{"count", "3"}, {"ratio", "1.5"}, {"flag", "true"}, {"none", "null"},
+                      {"nested", R"({"a":[1]})"}, {"list", R"(["x"])"}}
+            << QJsonValue();
+        QTest::newRow("400 empty body") << 400 << QByteArray() << true << none << "" << Errors{} << QJsonValue();
+        QTest::newRow("400 array body") << 400 << QByteArray(R"(["nope"])") << true
+                                        << std::optional(APIErrors::defaultError) << "" << Errors{}
+                                        << QJsonValue();
+        QTest::newRow("400 detail not text") << 400 << QByteArray(R"({"detail":5})") << true
+                                             << std::optional(APIErrors::defaultError) << "" << Errors{}
+                                             << QJsonValue();
+        QTest::newRow("400 empty field list") << 400 << QByteArray(R"({"email":[]})") << true
+                                              << std::optional(APIErrors::defaultError) << "" << Errors{}
+                                              << QJsonValue();
+        QTest::newRow("500 html page") << 500 << QByteArray("<html><body>Server Error</body></html>") << true
+                                       << std::optional(APIErrors::formatError) << "" << Errors{}
+                                       << QJsonValue();
+        QTest::newRow("200 not json") << 200 << QByteArray("plain words") << true
+                                      << std::optional(APIErrors::formatError) << "" << Errors{} << QJsonValue();
+        QTest::newRow("200 not utf-8") << 200 << QByteArray("{\"a\":\"\xC3\x28\"}") << true
+                                       << std::optional(APIErrors::formatError) << "" << Errors{} << QJsonValue();
+    }
+
+    void responses()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, error);
+        QFETCH(std::optional<APIErrors>, errorType);
+        QFETCH(QString, detail);
+        QFETCH(Errors, errors);
+        QFETCH(QJsonValue, data);
+
+        m_server.setReply("GET", target("api/v1/builds/"), TestHttpServer::json(status, "Whatever", body));
+        const auto response = QCoro::waitFor(APIRequest::get(QStringLiteral("api/v1/builds/")));
+
+        QCOMPARE(response.error, error);
+        QCOMPARE(response.errorType, errorType);
+        QCOMPARE(response.detail, detail);
+        QCOMPARE(response.errors, errors);
+        QCOMPARE(response.data.has_value(), !error);
+        if (!error)
+            QCOMPARE(*response.data, data);
+        QCOMPARE(m_server.requests().size(), 1); // never repeated
+    }
+
+    void delete_with204_succeedsWithEmptyObject()
+    {
+        m_server.setReply("DELETE", target("api/v1/teams/k1/"), TestHttpServer::json(204, "No Content", {}));
+        const auto response = QCoro::waitFor(APIRequest::deleteRequest(QStringLiteral("api/v1/teams/k1/")));
+
+        QVERIFY(!response.error);
+        QCOMPARE(*response.data, QJsonValue(QJsonObject{}));
+        const auto &request = m_server.requests().first();
+        QCOMPARE(request.body, QByteArray("{}"));
+        QCOMPARE(request.header("Authorization"), "JWT " + token);
+    }
+
+    void multiPart_sendsFieldsAndFileParts()
+    {
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write("zip bytes\x01\x02");
+        file.flush();
+        m_server.setReply("POST", target("api/v1/builds/"), TestHttpServer::json(201, "Created", R"({"key":"b1"})"));
+
+        const auto response = QCoro::waitFor(APIRequest::multiPartRequest(
+            QStringLiteral("api/v1/builds/"), {{QStringLiteral("source"), file.fileName()}},
+            {{"build_type", "ad-hoc"}, {"build_number", 7}, {"save", false}}));
+
+        QVERIFY(!response.error);
+        QCOMPARE(response.data->toObject().value("key").toString(), QStringLiteral("b1"));
+        const auto &request = m_server.requests().first();
+        QVERIFY(request.header("Content-Type").startsWith("multipart/form-data; boundary="));
+        QVERIFY(request.header("accept").isEmpty());
+        QCOMPARE(request.header("Authorization"), "JWT " + token);
+        QCOMPARE(request.header("Platform"), QByteArray("linux"));
+        QVERIFY(request.body.contains(R"(name="fields")"));
+        QVERIFY(request.body.contains(R"({"build_number":7,"build_type":"ad-hoc","save":false})"));
+        QVERIFY(request.body.contains("name=\"build_number\"\r\n\r\n7\r\n"));
+        QVERIFY(request.body.contains("name=\"save\"\r\n\r\nfalse\r\n"));
+        QVERIFY(request.body.contains("name=\"source\"; filename=\""));
+        QVERIFY(request.body.contains("zip bytes\x01\x02"));
+    }
+
+    void multiPart_fieldNamedFields_replacesTheJsonText()
+    {
+        m_server.setReply("POST", target("api/v1/developer-accounts/"), TestHttpServer::json(201, "Created", "{}"));
+        QCoro::waitFor(APIRequest::multiPartRequest(QStringLiteral("api/v1/developer-accounts/"), {},
+                                                    {{"name", "x"}, {"fields", "mine"}}));
+
+        const QByteArray &body = m_server.requests().first().body;
+        QVERIFY(body.contains("name=\"fields\"\r\n\r\nmine\r\n"));
+        QCOMPARE(body.count("name=\"fields\""), 1);
+    }
+
+    void multiPart_failureStatus_takesReasonPhraseAsDetail()
+    {
+        m_server.setReply("POST", target("api/v1/builds/"),
+                          TestHttpServer::json(400, "Bad Request",
+                                               R"({"detail":"Refused","source":["Not a zip file."]})"));
+        const auto response = QCoro::waitFor(
+            APIRequest::multiPartRequest(QStringLiteral("api/v1/builds/"), {}, {{"mode", "release"}}));
+
+        QVERIFY(response.error);
+        QCOMPARE(response.detail, QStringLiteral("Bad Request"));
+        QCOMPARE(response.errors.value("source"), QStringLiteral("Not a zip file."));
+        QCOMPARE(response.errors.value("detail"), QStringLiteral("Refused"));
+    }
+
+    void multiPart_unreadableFile_failsWithoutSending()
+    {
+        const auto response = QCoro::waitFor(APIRequest::multiPartRequest(
+            QStringLiteral("api/v1/builds/"), {{QStringLiteral("source"), QStringLiteral("/nonexistent/.app.zip")}}, {}));
+        QVERIFY(response.error);
+        QCOMPARE(response.errorType, std::optional(APIErrors::defaultError));
+        QVERIFY(m_server.requests().isEmpty());
+    }
+
+    void getRaw_success_returnsBodyBytesUntouched()
+    {
+        const QByteArray bytes("PK\x03\x04\xff\xfe not text", 16);
+        m_server.setReply("GET", target("api/v1/builds/b1/result/"),
+                          TestHttpServer::Reply{200, "OK", bytes, "application/zip", false});
+        const auto response = QCoro::waitFor(APIRequest::getRaw(QStringLiteral("api/v1/builds/b1/result/")));
+
+        QVERIFY(!response.error);
+        QCOMPARE(response.data->statusCode, 200);
+        QCOMPARE(response.data->body, bytes);
+    }
+
+    void getRaw_failure_decodesLikeAnyOther()
+    {
+        m_server.setReply("GET", target("api/v1/builds/b1/patch/"),
+                          TestHttpServer::json(404, "Not Found", R"({"detail":"Not found."})"));
+        const auto response = QCoro::waitFor(APIRequest::getRaw(QStringLiteral("api/v1/builds/b1/patch/")));
+
+        QVERIFY(response.error);
+        QVERIFY(!response.data);
+        QCOMPARE(response.detail, QStringLiteral("Not found."));
+    }
+
+    void connectionRefused_isSocketError()
+    {
+        m_server.pause();
+        const auto response = QCoro::waitFor(APIRequest::get(QStringLiteral("api/v1/my-account/")));
+        m_server.resume();
+
+        QVERIFY(response.error);
+        QCOMPARE(response.errorType, std::optional(APIErrors::socketError));
+        QCOMPARE(response.detail, QString());
+    }
+
+    void connectionDroppedWithoutAnswer_isSocketError()
+    {
+        TestHttpServer::Reply drop;
+        drop.dropConnection = true;
+        m_server.setReply("POST", target("api/v1/teams/"), drop);
+        const auto response = QCoro::waitFor(APIRequest::post(QStringLiteral("api/v1/teams/")));
+
+        QVERIFY(response.error);
+        QCOMPARE(response.errorType, std::optional(APIErrors::socketError));
+    }
+
+    void authenticatedRequest_withoutToken_failsWithoutSending()
+    {
+        locator().unregister<TokenModel>();
+        const auto response = QCoro::waitFor(APIRequest::get(QStringLiteral("api/v1/my-account/")));
+
+        QVERIFY(response.error);
+        QCOMPARE(response.errorType, std::optional(APIErrors::defaultError));
+        QVERIFY(m_server.requests().isEmpty());
+    }
+
+    void devLog_namesAddressesStatusesAndFailures_butNeverBodiesOrTokens()
+    {
+        DevLogCapture log;
+        m_server.setReply("GET", target("api/v1/apikeys/"),
+                          TestHttpServer::json(200, "OK", R"({"secret":"BODY-SECRET-1"})"));
+        m_server.setReply("POST", target("api/v1/apikeys/new/"),
+                          TestHttpServer::json(403, "Forbidden", R"({"detail":"BODY-SECRET-2"})"));
+        QCoro::waitFor(APIRequest::get(QStringLiteral("api/v1/apikeys/")));
+        QCoro::waitFor(APIRequest::post(QStringLiteral("api/v1/apikeys/new/"), {{"password", "PW-SECRET"}}));
+        m_server.pause();
+        QCoro::waitFor(APIRequest::get(QStringLiteral("api/v1/apikeys/")));
+        m_server.resume();
+
+        QVERIFY(log.contains(m_server.address() + QString::fromUtf8(target("api/v1/apikeys/"))));
+        QVERIFY(log.lines().contains(QStringLiteral("200")));
+        QVERIFY(log.lines().contains(QStringLiteral("403")));
+        QVERIFY(log.contains(QStringLiteral("ERROR : Forbidden")));
+        QVERIFY(log.contains(QStringLiteral("ERROR : APIErrors.socketError")));
+        for (const char *secret : {"BODY-SECRET-1", "BODY-SECRET-2", "PW-SECRET", token.constData()})
+            QVERIFY2(!log.contains(QString::fromUtf8(secret)), secret);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApiRequest)
+#include "tst_api_request.moc"

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QTcpServer>
+
+// A programmable HTTP/1.1 server on 127.0.0.1 with a free port, on the test's own
+// event loop. It answers each request with the reply set for its method and path
+// (404 otherwise), records what it received, and closes the connection.
+class TestHttpServer : public QObject {
+    Q_OBJECT
+public:
+    struct Reply {
+        int status = 200;
+        QByteArray reason = "OK";
+        QByteArray body;
+        QByteArray contentType = "application/json";
+        bool dropConnection = false; // close without answering
+    };
+
+    struct Request {
+        QByteArray method;
+        QByteArray target;
+        QList<QPair<QByteArray, QByteArray>> headers; // in the order sent
+        QByteArray body;
+        qint64 bodySize = 0;
+
+        QByteArray header(const QByteArray &name) const;
+    };
+
+    explicit TestHttpServer(QObject *parent = nullptr);
+
+    QString address() const;
+    quint16 port() const { return m_port; }
+
+    // Refuses connections until resumed, on the same port.
+    void pause() { m_server.close(); }
+    void resume() { m_server.listen(QHostAddress::LocalHost, m_port); }
+
+    void setReply(const QByteArray &method, const QByteArray &target, Reply reply);
+    // Keeps only the size of request bodies (large uploads).
+    void setRecordBodies(bool record) { m_recordBodies = record; }
+    const QList<Request> &requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+
+    static Reply json(int status, const QByteArray &reason, const QByteArray &body);
+
+private:
+    void serve(class QTcpSocket *socket);
+
+    QTcpServer m_server;
+    QHash<QByteArray, Reply> m_replies;
+    QList<Request> m_requests;
+    bool m_recordBodies = true;
+    quint16 m_port = 0;
+};
