@@ -192,11 +192,13 @@ QJsonValue decodeData(const HttpResponse &response)
     if (text.isEmpty())
         return QJsonObject();
 
+    // Some answers are a bare JSON value (a number, a text, null); the document
+    // parser only takes objects and arrays, so the body is read as a one-element array.
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        throw RequestFailure{APIErrors::formatError, parseError.errorString()};
-    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    const QJsonDocument document = QJsonDocument::fromJson('[' + text.toUtf8() + ']', &parseError);
+    if (parseError.error != QJsonParseError::NoError || document.array().size() != 1)
+        throw RequestFailure{APIErrors::formatError, QStringLiteral("body is not JSON")};
+    return document.array().first();
 }
 
 QString jsonValueText(const QJsonValue &value)

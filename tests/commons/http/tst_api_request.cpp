@@ -105,6 +105,15 @@ private slots:
                                     << Errors{} << QJsonValue(QJsonObject{{"a", 1}});
         QTest::newRow("200 array") << 200 << QByteArray("[1,2]") << false << none << "" << Errors{}
                                    << QJsonValue(QJsonArray{1, 2});
+        QTest::newRow("200 bare number") << 200 << QByteArray("42") << false << none << "" << Errors{}
+                                         << QJsonValue(42);
+        QTest::newRow("200 null") << 200 << QByteArray("null") << false << none << "" << Errors{}
+                                  << QJsonValue(QJsonValue::Null);
+        QTest::newRow("200 text") << 200 << QByteArray(R"("line\\nnext")") << false << none << ""
+                                  << Errors{} << QJsonValue(QStringLiteral("line\\nnext"));
+        QTest::newRow("200 two values") << 200 << QByteArray("1],[2") << true
+                                        << std::optional(APIErrors::formatError) << "" << Errors{}
+                                        << QJsonValue();
         QTest::newRow("200 empty body") << 200 << QByteArray() << false << none << "" << Errors{}
                                         << QJsonValue(QJsonObject{});
         QTest::newRow("401 detail") << 401 << QByteArray(R"({"detail":"Signature has expired."})") << true
