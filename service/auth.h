@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+// Signed, expiring access tokens (JSON Web Tokens, HS256) and password hashes.
+class TokenSigner {
+public:
+    // The signing secret lives in `secretFile`, generated on first use.
+    TokenSigner(const QString &secretFile, std::chrono::seconds lifetime);
+
+    QString issue(const QString &username, const QString &email) const;
+
+    enum class Check { valid, malformed, badSignature, expired };
+    struct Verified {
+        Check check;
+        QString username;
+    };
+    Verified verify(const QString &token) const;
+
+private:
+    QByteArray sign(const QByteArray &signingInput) const;
+
+    QByteArray m_secret;
+    std::chrono::seconds m_lifetime;
+};
+
+namespace Passwords {
+
+// A salted PBKDF2-SHA256 hash, as a JSON record to store in place of the password.
+QJsonObject hash(const QString &password);
+bool matches(const QString &password, const QJsonObject &stored);
+
+} // namespace Passwords

@@ -1,0 +1,50 @@
+#include "service.h"
+
+#include "build_runner.h"
+#include "http_util.h"
+
+Service::Service(ServiceOptions serviceOptions)
+    : options(std::move(serviceOptions))
+    , store(options.dataFolder, options.seed)
+    , signer(store.dataFolder().filePath(QStringLiteral("token-secret")), options.tokenLifetime)
+    , runner(std::make_unique<BuildRunner>(*this))
+{
+}
+
+Service::~Service() = default;
+
+std::optional<QString> Service::authenticate(const httplib::Request &request, httplib::Response &response)
+{
+    const QString header = QString::fromStdString(request.get_header_value("Authorization"));
+    if (header.isEmpty()) {
+        Http::detail(response, 401, QStringLiteral("Authentication credentials were not provided."));
+        return std::nullopt;
+    }
+    if (!header.startsWith(u"JWT ")) {
+        Http::detail(response, 401, QStringLiteral("Invalid Authorization header."));
+        return std::nullopt;
+    }
+    const TokenSigner::Verified verified = signer.verify(header.mid(4).trimmed());
+    switch (verified.check) {
+    case TokenSigner::Check::valid:
+        break;
+    case TokenSigner::Check::expired:
+        Http::detail(response, 401, QStringLiteral("Signature has expired."));
+        return std::nullopt;
+    case TokenSigner::Check::malformed:
+    case TokenSigner::Check::badSignature:
+        Http::detail(response, 401, QStringLiteral("Error decoding signature."));
+        return std::nullopt;
+    }
+    const auto lock = store.lock();
+    if (!store.users.contains(verified.username)) {
+        Http::detail(response, 401, QStringLiteral("User not found."));
+        return std::nullopt;
+    }
+    return verified.username;
+}
+
+QString Service::address() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(boundPort);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "auth.h"
+#include "store.h"
+
+#include <httplib.h>
+
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class BuildRunner;
+
+struct ServiceOptions {
+    int port = 0;
+    QString dataFolder;
+    double speed = 1.0;
+    unsigned seed = 1;
+    std::chrono::seconds tokenLifetime{3600};
+    bool demo = true;
+    QString demoPassword;
+    // A local sshd that configuration builds hand out as their machine.
+    int sshPort = 0;
+    QString sshPassword;
+};
+
+// The state shared by every route: options, data, tokens and the build simulation.
+struct Service {
+    explicit Service(ServiceOptions options);
+    ~Service();
+
+    // The signed-in username; answers 401 and yields none without a valid token.
+    std::optional<QString> authenticate(const httplib::Request &request, httplib::Response &response);
+    // The address clients use to reach this service.
+    QString address() const;
+
+    ServiceOptions options;
+    Store store;
+    TokenSigner signer;
+    std::unique_ptr<BuildRunner> runner;
+    httplib::Server server;
+    int boundPort = 0;
+};
+
+void registerAccountRoutes(Service &service);
+void registerBuildRoutes(Service &service);
+void registerAppleRoutes(Service &service);
+void registerTeamRoutes(Service &service);
+void registerApiKeyRoutes(Service &service);
+void registerFeedRoutes(Service &service);
+void seedDemoData(Service &service);

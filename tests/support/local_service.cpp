@@ -1,0 +1,42 @@
+#include "local_service.h"
+
+#include <QRegularExpression>
+
+#include <csignal>
+
+LocalService::LocalService(QStringList extraArguments)
+{
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QStringLiteral(TARNIX_LOCAL_SERVICE_PATH),
+                    QStringList{"--port", "0", "--data", m_data.path()} + extraArguments);
+    static const QRegularExpression listening(QStringLiteral(R"(listening on (http://127\.0\.0\.1:\d+))"));
+    while (m_address.isEmpty() && m_process.waitForReadyRead(30000)) {
+        m_output += m_process.readAll();
+        const auto match = listening.match(QString::fromUtf8(m_output));
+        if (match.hasMatch())
+            m_address = match.captured(1);
+    }
+}
+
+LocalService::~LocalService()
+{
+    stop();
+}
+
+bool LocalService::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    ::kill(pid_t(m_process.processId()), SIGTERM);
+    const bool ended = m_process.waitForFinished(10000);
+    if (!ended)
+        m_process.kill();
+    m_output += m_process.readAll();
+    return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+}
+
+QByteArray LocalService::output()
+{
+    m_output += m_process.readAll();
+    return m_output;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A tarnix-local-service process on a free port with its own data folder,
+// stopped with SIGTERM when this object goes.
+class LocalService {
+public:
+    explicit LocalService(QStringList extraArguments = {});
+    ~LocalService();
+
+    bool isRunning() const { return !m_address.isEmpty(); }
+    QString address() const { return m_address; }
+    QString dataFolder() const { return m_data.path(); }
+    // Stops the service; true when it ended by itself with status 0.
+    bool stop();
+    // Everything it printed so far.
+    QByteArray output();
+
+private:
+    QTemporaryDir m_data;
+    QProcess m_process;
+    QString m_address;
+    QByteArray m_output;
+};
