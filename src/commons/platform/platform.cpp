@@ -1,0 +1,33 @@
+#include "app/locator.h"
+#include "app/settings.h"
+#include "commons/platform/dialog_presenter.h"
+#include "commons/platform/toast_presenter.h"
+#include "commons/platform/url_launcher.h"
+
+void showErrorToast(const QString &detail)
+{
+    locator().get<ToastPresenter>().show({Toast::Kind::error, {}, detail, Toast::errorDuration});
+}
+
+void showSuccessToast(const QString &title)
+{
+    locator().get<ToastPresenter>().show({Toast::Kind::success, title, {}, Toast::defaultDuration});
+}
+
+QCoro::Task<std::optional<bool>> defaultModalFunction(QString cancelText, QString confirmText, QString content,
+                                                      QString title, bool noSelection,
+                                                      std::function<QCoro::Task<bool>()> onConfirmPressed)
+{
+    return locator().get<DialogPresenter>().confirm({std::move(cancelText), std::move(confirmText), std::move(content),
+                                                     std::move(title), noSelection, std::move(onConfirmPressed)});
+}
+
+void launchUrl(const QUrl &url)
+{
+    locator().get<UrlLauncher>().open(url);
+}
+
+QUrl documentationUrl(const QString &path)
+{
+    return QUrl(QStringLiteral("https://%1/%2").arg(settings().documentationHost, path));
+}

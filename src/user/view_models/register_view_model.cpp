@@ -1,0 +1,74 @@
+#include "user/view_models/register_view_model.h"
+
+#include "app/locator.h"
+#include "l10n/l10n.h"
+#include "user/sign_in.h"
+#include "user/user_provider.h"
+#include "user/user_service.h"
+
+#include <QPointer>
+
+RegisterViewModel::RegisterViewModel(UserProvider &userProvider, QObject *parent)
+    : QObject(parent)
+    , m_userProvider(userProvider)
+{
+}
+
+std::optional<QString> RegisterViewModel::validatePasswordConfirmation(const QString &text) const
+{
+    const L10n &l10n = locator().get<L10n>();
+    if (text.isEmpty())
+        return l10n.registerPasswordConfirmValidation();
+    if (text != password)
+        return l10n.registerPasswordsDoNotMatch();
+    return std::nullopt;
+}
+
+void RegisterViewModel::setLoading(bool loading)
+{
+    m_loading = loading;
+    emit changed();
+}
+
+bool RegisterViewModel::validate()
+{
+    const L10n &l10n = locator().get<L10n>();
+    m_validation[0] = validateInput(username, {true, l10n.registerUsernameValidation(), InputKind::text, {}});
+    m_validation[1] = validateInput(email, {true, l10n.registerEmailValidation(), InputKind::email, {}});
+    m_validation[2] = validateInput(password, {true, l10n.registerPasswordValidation(), InputKind::text, {}});
+    m_validation[3] = validatePasswordConfirmation(passwordConfirmation);
+    return std::none_of(std::begin(m_validation), std::end(m_validation),
+                        [](const auto &message) { return message.has_value(); });
+}
+
+QCoro::Task<> RegisterViewModel::onRegister(std::function<void()> onSuccess)
+{
+    if (m_loading)
+        co_return;
+    setLoading(true);
+    if (!validate()) {
+        m_credentialsErrors.reset();
+        setLoading(false);
+        co_return;
+    }
+
+    QPointer self(this);
+    const auto response = co_await UserService::registerAccount(email.trimmed().toLower(), password, username);
+    if (!self)
+        co_return;
+    if (response.error) {
+        m_credentialsErrors = CredentialsRegisterErrors::fromJson(response.errors);
+    } else {
+        const bool signedIn = co_await completeSignIn(*response.data, m_userProvider);
+        if (!self)
+            co_return;
+        if (signedIn) {
+            onSuccess(); // may close this screen
+            if (!self)
+                co_return;
+        } else {
+            m_credentialsErrors = CredentialsRegisterErrors{{}, {}, {}, locator().get<L10n>().registerRequestError()};
+        }
+    }
+    setLoading(false);
+}

@@ -1,0 +1,103 @@
+#include "commons/utils/unescape.h"
+#include "commons/validation.h"
+#include "fake_platform.h"
+
+#include <QTest>
+
+using Message = std::optional<QString>;
+Q_DECLARE_METATYPE(Message)
+Q_DECLARE_METATYPE(InputKind)
+
+class TestValidationAndUnescape : public QObject {
+    Q_OBJECT
+
+private:
+    FakePlatform m_platform;
+
+private slots:
+    void validateInput_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isRequired");
+        QTest::addColumn<QString>("requiredMessage");
+        QTest::addColumn<InputKind>("kind");
+        QTest::addColumn<Message>("expected");
+        const Message valid;
+        QTest::newRow("required empty") << "" << true << "Enter a name" << InputKind::text << Message("Enter a name");
+        QTest::newRow("required without message") << "" << true << "" << InputKind::text << valid;
+        QTest::newRow("required filled") << "x" << true << "Enter a name" << InputKind::text << valid;
+        QTest::newRow("optional email empty") << "" << false << "" << InputKind::email
+                                              << Message("The email format is invalid");
+        QTest::newRow("required email empty") << "" << true << "Enter an email address" << InputKind::email
+                                              << Message("Enter an email address");
+        QTest::newRow("email without at-sign") << "ada.example.com" << true << "m" << InputKind::email
+                                               << Message("The email format is invalid");
+        QTest::newRow("email") << "ada@example.com" << true << "m" << InputKind::email << valid;
+        QTest::newRow("email with blanks around") << " Ada@Example.com " << true << "m" << InputKind::email << valid;
+        QTest::newRow("unsigned 12a") << "12a" << false << "" << InputKind::unsignedInteger
+                                      << Message("\"12a\" is not a valid integer");
+        QTest::newRow("unsigned 42") << "42" << false << "" << InputKind::unsignedInteger << valid;
+        QTest::newRow("unsigned empty") << "" << false << "" << InputKind::unsignedInteger << valid;
+        QTest::newRow("signed -3") << "-3" << false << "" << InputKind::signedInteger
+                                   << Message("\"-3\" is not a valid signed integer");
+        QTest::newRow("signed x") << "x" << false << "" << InputKind::signedInteger
+                                  << Message("\"x\" is not a valid signed integer");
+        QTest::newRow("signed 0") << "0" << false << "" << InputKind::signedInteger << valid;
+    }
+
+    void validateInput()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, isRequired);
+        QFETCH(QString, requiredMessage);
+        QFETCH(InputKind, kind);
+        QFETCH(Message, expected);
+        QCOMPARE(::validateInput(text, {isRequired, requiredMessage, kind, {}}), expected);
+    }
+
+    void customValidator_replacesEveryBuiltInCheck()
+    {
+        int calls = 0;
+        const ValidationRules rules{true, "Enter it", InputKind::email, [&calls](const QString &) {
+                                        ++calls;
+                                        return Message();
+                                    }};
+        QCOMPARE(::validateInput("", rules), Message());
+        QCOMPARE(calls, 1);
+    }
+
+    void unescape_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("tab") << R"(a\tb)" << "a\tb";
+        QTest::newRow("line feed") << R"(one\ntwo)" << "one\ntwo";
+        QTest::newRow("backslash") << R"(a\\b)" << "a\\b";
+        QTest::newRow("hex") << R"(\x41)" << "A";
+        QTest::newRow("four digits") << R"(\u0041)" << "A";
+        QTest::newRow("braced emoji") << R"(\u{1F600})" << QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("surrogate pair") << R"(\uD83D\uDE00)" << QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("invalid four") << R"(\uZZZZ)" << "ZZZZ";
+        QTest::newRow("invalid braced") << R"(\u{zz})" << "";
+        QTest::newRow("sign in braces") << R"(\u{-1}x)" << "{-1}x";
+        QTest::newRow("unknown escape") << R"(\q)" << "q";
+        QTest::newRow("trailing backslash") << R"(ab\)" << "ab";
+        QTest::newRow("short u at end") << R"(a\u12)" << "a";
+        QTest::newRow("short x at end") << R"(a\x4)" << "a";
+        QTest::newRow("braced at very end") << R"(\u{9})" << "";
+        QTest::newRow("braced then text") << R"(\u{9}text)" << "\ttext";
+        QTest::newRow("unbraced group scans on") << R"(\u{zz}}{)" << "}{";
+        QTest::newRow("backslash among digits") << R"(\u12\n4)" << "12\n4";
+        QTest::newRow("no escapes") << "plain" << "plain";
+    }
+
+    void unescape()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(::unescape(input), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestValidationAndUnescape)
+#include "tst_validation_and_unescape.moc"

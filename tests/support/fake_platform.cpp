@@ -1,0 +1,22 @@
+#include "fake_platform.h"
+
+#include "app/locator.h"
+#include "app/setup_locator.h"
+
+QCoro::Task<std::optional<bool>> FakeDialogPresenter::confirm(ConfirmationRequest request)
+{
+    requests.append(request);
+    const std::optional<bool> answer = m_nextAnswer;
+    if (answer == true && request.onConfirmPressed && !co_await request.onConfirmPressed())
+        co_return false; // the dialog stays open; the test then stands for a cancel
+    co_return answer;
+}
+
+FakePlatform::FakePlatform()
+{
+    setupLocator();
+    locator().registerSingleton<ToastPresenter>(toasts);
+    locator().registerSingleton<DialogPresenter>(dialogs);
+    locator().registerSingleton<UrlLauncher>(urls);
+    locator().registerSingleton<SecretStore>(secrets);
+}

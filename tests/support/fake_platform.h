@@ -1,0 +1,51 @@
+#pragma once
+
+#include "commons/platform/dialog_presenter.h"
+#include "commons/platform/toast_presenter.h"
+#include "commons/platform/url_launcher.h"
+#include "memory_secret_store.h"
+
+#include <QList>
+#include <QUrl>
+
+#include <memory>
+
+// Records the toasts shown.
+class FakeToastPresenter : public ToastPresenter {
+public:
+    void show(const Toast &toast) override { toasts.append(toast); }
+    QList<Toast> toasts;
+};
+
+// Records the questions asked and answers what the test scripted (true by default).
+class FakeDialogPresenter : public DialogPresenter {
+public:
+    QCoro::Task<std::optional<bool>> confirm(ConfirmationRequest request) override;
+    void setNextAnswer(std::optional<bool> answer) { m_nextAnswer = answer; }
+    QList<ConfirmationRequest> requests;
+
+private:
+    std::optional<bool> m_nextAnswer = true;
+};
+
+// Records the addresses opened.
+class FakeUrlLauncher : public UrlLauncher {
+public:
+    bool open(const QUrl &url) override
+    {
+        opened.append(url);
+        return canOpen;
+    }
+    QList<QUrl> opened;
+    bool canOpen = true;
+};
+
+// The fakes, registered in the locator in place of the desktop's services.
+struct FakePlatform {
+    FakePlatform();
+
+    std::shared_ptr<FakeToastPresenter> toasts = std::make_shared<FakeToastPresenter>();
+    std::shared_ptr<FakeDialogPresenter> dialogs = std::make_shared<FakeDialogPresenter>();
+    std::shared_ptr<FakeUrlLauncher> urls = std::make_shared<FakeUrlLauncher>();
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+};
