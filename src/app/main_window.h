@@ -3,17 +3,15 @@
 #include <QMainWindow>
 
 class AppRouter;
-class QStackedWidget;
+class SharedHolders;
+class StackOutlet;
 
 // The application window: shows the page of the router's top route.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(AppRouter &router, QWidget *parent = nullptr);
+    MainWindow(AppRouter &router, SharedHolders &holders, QWidget *parent = nullptr);
 
 private:
-    void showTopRoute();
-
-    AppRouter &m_router;
-    QStackedWidget *m_pages;
+    StackOutlet *m_pages;
 };

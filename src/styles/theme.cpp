@@ -84,7 +84,8 @@ QString textStyleRules()
     };
     QString rules;
     for (const auto &[name, style] : styles)
-        rules += QStringLiteral("QLabel[textStyle=\"%1\"] { %2 }\n").arg(QLatin1String(name), style.styleSheet());
+        rules += QStringLiteral("QLabel[textStyle=\"%1\"], QPushButton[textStyle=\"%1\"] { %2 }\n")
+                     .arg(QLatin1String(name), style.styleSheet());
     return rules;
 }
 
@@ -104,7 +105,10 @@ QPushButton { background: %7; color: white; %8 border: none; border-radius: 10px
 QPushButton:disabled { background: %9; }
 QPushButton:focus { outline: none; border: 1px solid white; }
 QPushButton[flat="true"], QToolButton { background: transparent; padding: 0px; border: none; %10 }
-QToolButton:focus { border: 1px solid %11; border-radius: 4px; }
+QToolButton:focus { border: 1px dotted %11; border-radius: 4px; }
+QPushButton[link="true"] { background: transparent; border: none; border-radius: 0px; padding: 0px; }
+QPushButton[link="true"]:focus { border-bottom: 1px solid white; }
+QPushButton[outlined="true"] { background: transparent; border: 1px solid white; }
 QLineEdit, QPlainTextEdit, QComboBox { background: %12; border: 1px solid %13; border-radius: 4px;
     padding: 12px; %14 }
 QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border-color: white; }

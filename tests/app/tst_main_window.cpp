@@ -1,5 +1,7 @@
 #include "app/app.h"
-#include "app/setup_locator.h"
+#include "app/app_router.h"
+#include "app/locator.h"
+#include "fake_platform.h"
 #include "styles/colors.h"
 #include "styles/theme.h"
 
@@ -11,22 +13,27 @@
 class TestMainWindow : public QObject {
     Q_OBJECT
 
+private:
+    std::unique_ptr<FakePlatform> m_platform;
+
 private slots:
     void initTestCase()
     {
-        setupLocator();
+        m_platform = std::make_unique<FakePlatform>();
         Theme::apply(*qApp);
     }
 
-    void window_hasTitleAndDarkBackground()
+    void window_hasTitleAndDarkBackground_andOpensOnTheSplash()
     {
         App app;
         app.show();
-        const auto windows = QApplication::topLevelWidgets();
-        auto *window = qobject_cast<QMainWindow *>(windows.value(0));
+        auto *window = qobject_cast<QMainWindow *>(QApplication::topLevelWidgets().value(0));
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QStringLiteral("tarnix-desktop"));
         QCOMPARE(window->palette().color(QPalette::Window), Colors::windowBackground);
+        // No stored token: the splash leads to the login screen.
+        QTRY_COMPARE(locator().get<AppRouter>().top(), AppRouter::Route::LoginRoute);
+        QTRY_VERIFY(window->findChild<QWidget *>("loginButton"));
     }
 
     void bundledTypeface_isAvailable()

@@ -1,0 +1,104 @@
+#include "app/views/navigation_rail.h"
+
+#include "app/locator.h"
+#include "app/settings.h"
+#include "commons/platform/url_launcher.h"
+#include "l10n/l10n.h"
+#include "styles/colors.h"
+#include "styles/icons.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QIcon railIcon(const QString &name)
+{
+    QIcon icon;
+    icon.addPixmap(tintedIcon(name, Colors::white).pixmap(30), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(tintedIcon(name, Colors::accent).pixmap(30), QIcon::Normal, QIcon::On);
+    return icon;
+}
+
+QToolButton *railItem(const QString &icon, const QString &label, const char *objectName, QWidget *parent)
+{
+    auto *item = new QToolButton(parent);
+    item->setObjectName(objectName);
+    item->setProperty("railItem", true);
+    item->setIcon(railIcon(icon));
+    item->setIconSize({30, 30});
+    item->setText(label);
+    item->setAccessibleName(label);
+    item->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    item->setCursor(Qt::PointingHandCursor);
+    item->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return item;
+}
+
+QToolButton *linkButton(const QString &icon, const QString &tooltip, const QString &url, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(tintedIcon(icon, Colors::linkIcon, 22));
+    button->setIconSize({22, 22});
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setCursor(Qt::PointingHandCursor);
+    QObject::connect(button, &QToolButton::clicked, parent, [url] { launchUrl(QUrl(url)); });
+    return button;
+}
+
+} // namespace
+
+NavigationRail::NavigationRail(QWidget *parent)
+    : QFrame(parent)
+{
+    using Section = AppRouter::Section;
+    setObjectName("navigationRail");
+    setFixedWidth(120);
+    setStyleSheet(QStringLiteral(
+                      "#navigationRail { background: %1; }"
+                      "QToolButton[railItem=\"true\"] { color: white; font-size: 17px; font-weight: 600; padding: 8px 0; }"
+                      "QToolButton[railItem=\"true\"]:checked { color: %2; }")
+                      .arg(Colors::css(Colors::panel), Colors::css(Colors::accent)));
+    const L10n &l10n = locator().get<L10n>();
+    const QList<std::tuple<Section, QString, QString, const char *>> sections{
+        {Section::profile, "person", l10n.navigationProfile(), "profileRailItem"},
+        {Section::builds, "build", l10n.navigationBuilds(), "buildsRailItem"},
+        {Section::applications, "list", l10n.navigationApplications(), "applicationsRailItem"},
+        {Section::apple, "apple", l10n.navigationApple(), "appleRailItem"},
+        {Section::team, "group", l10n.navigationTeam(), "teamRailItem"},
+    };
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 24, 8, 16);
+    layout->setSpacing(12);
+    for (const auto &[section, icon, label, name] : sections) {
+        QToolButton *item = railItem(icon, label, name, this);
+        item->setCheckable(true);
+        connect(item, &QToolButton::clicked, this, [this, section] { emit sectionChosen(section); });
+        m_items.append(item);
+        layout->addWidget(item);
+        if (section == Section::profile) {
+            auto *divider = new QFrame(this);
+            divider->setFrameShape(QFrame::HLine);
+            layout->addWidget(divider);
+        }
+    }
+    layout->addStretch(1);
+
+    auto *links = new QHBoxLayout;
+    links->setSpacing(6);
+    links->addWidget(linkButton("discord", tr("Link to Discord"), settings().communityChatUrl, this));
+    links->addWidget(linkButton("github", tr("Link to the GitHub"), settings().sourceRepositoryUrl, this));
+    links->addWidget(linkButton("web", tr("Link to the Website"), settings().websiteUrl, this));
+    layout->addLayout(links);
+    QToolButton *logout = railItem("logout", l10n.navigationLogout(), "logoutRailItem", this);
+    connect(logout, &QToolButton::clicked, this, &NavigationRail::logoutRequested);
+    layout->addWidget(logout);
+}
+
+void NavigationRail::setActiveSection(AppRouter::Section section)
+{
+    for (qsizetype index = 0; index < m_items.size(); ++index)
+        m_items.at(index)->setChecked(index == qsizetype(section));
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/app_router.h"
+
+#include <QFrame>
+
+class QToolButton;
+
+// The column at the left of home: one item per section, the community links
+// and the logout item.
+class NavigationRail : public QFrame {
+    Q_OBJECT
+public:
+    explicit NavigationRail(QWidget *parent = nullptr);
+
+    void setActiveSection(AppRouter::Section section);
+
+signals:
+    void sectionChosen(AppRouter::Section section);
+    void logoutRequested();
+
+private:
+    QList<QToolButton *> m_items;
+};

@@ -1,0 +1,52 @@
+#include "commons/widgets/buttons.h"
+
+#include "commons/widgets/spinner.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+
+CustomElevatedButton::CustomElevatedButton(const QString &text, QWidget *parent)
+    : QPushButton(text, parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(44);
+}
+
+LinkButton::LinkButton(const QString &text, const char *textStyle, QWidget *parent)
+    : QPushButton(text, parent)
+{
+    setFlat(true);
+    setProperty("link", true);
+    setProperty("textStyle", textStyle);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+LoadingElevatedButton::LoadingElevatedButton(const QString &text, QWidget *parent)
+    : QPushButton(text, parent)
+    , m_text(text)
+    , m_spinner(new Spinner(24, 2, this))
+{
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(44);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_spinner->hide();
+    connect(this, &QPushButton::clicked, this, &LoadingElevatedButton::press);
+}
+
+void LoadingElevatedButton::setBusy(bool busy)
+{
+    m_busy = busy;
+    setText(busy ? QString() : m_text);
+    m_spinner->setVisible(busy);
+}
+
+void LoadingElevatedButton::press()
+{
+    if (m_busy || !m_action)
+        return;
+    setBusy(true);
+    QCoro::connect(m_action(), this, [this] { setBusy(false); });
+}

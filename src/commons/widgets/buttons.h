@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QPushButton>
+
+#include <QCoroTask>
+
+#include <functional>
+
+class Spinner;
+
+// The standard blue action button.
+class CustomElevatedButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit CustomElevatedButton(const QString &text, QWidget *parent = nullptr);
+};
+
+// A text link inside running text, reachable with the keyboard.
+class LinkButton : public QPushButton {
+    Q_OBJECT
+public:
+    // `textStyle` names one of the theme's text styles for links.
+    LinkButton(const QString &text, const char *textStyle = "textMessageClickable", QWidget *parent = nullptr);
+};
+
+// A blue button whose action completes later: while it runs, a spinner replaces
+// the text and further presses are ignored.
+class LoadingElevatedButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit LoadingElevatedButton(const QString &text, QWidget *parent = nullptr);
+
+    void setAction(std::function<QCoro::Task<>()> action) { m_action = std::move(action); }
+    bool isBusy() const { return m_busy; }
+
+private:
+    void press();
+    void setBusy(bool busy);
+
+    std::function<QCoro::Task<>()> m_action;
+    QString m_text;
+    Spinner *m_spinner;
+    bool m_busy = false;
+};

@@ -1,0 +1,103 @@
+#include "commons/widgets/form_frame.h"
+
+#include "app/settings.h"
+#include "commons/platform/url_launcher.h"
+#include "commons/widgets/custom_bottom_app_bar.h"
+#include "commons/widgets/radial_backdrop.h"
+#include "styles/colors.h"
+#include "styles/icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int columnWidth = 500;
+}
+
+FormFrame::FormFrame(bool withHelpButton, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *backdrop = new RadialBackdrop(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(backdrop, 1);
+    outer->addWidget(new CustomBottomAppBar(this));
+
+    auto *topBar = new QHBoxLayout;
+    topBar->setContentsMargins(16, 12, 16, 0);
+    topBar->addStretch(1);
+    if (withHelpButton) {
+        auto *help = new QToolButton(backdrop);
+        help->setObjectName("whatIsTarnixButton");
+        help->setIcon(tintedIcon("help", Colors::icon, 30));
+        help->setIconSize({30, 30});
+        help->setToolTip(tr("What is Tarnix?"));
+        help->setAccessibleName(help->toolTip());
+        help->setCursor(Qt::PointingHandCursor);
+        connect(help, &QToolButton::clicked, this, [] { launchUrl(QUrl(settings().websiteUrl)); });
+        topBar->addWidget(help);
+    }
+
+    auto *content = new QWidget;
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    auto *contentLayout = new QHBoxLayout(content);
+    auto *columnWidget = new QWidget(content);
+    columnWidget->setMaximumWidth(columnWidth);
+    columnWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_column = new QVBoxLayout(columnWidget);
+    m_column->setContentsMargins(0, 24, 0, 24);
+    m_column->setSpacing(8);
+    contentLayout->addStretch(1);
+    contentLayout->addWidget(columnWidget, 100);
+    contentLayout->addStretch(1);
+
+    auto *scroll = new QScrollArea(backdrop);
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+
+    auto *inner = new QVBoxLayout(backdrop);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->addLayout(topBar);
+    inner->addWidget(scroll, 1);
+}
+
+void FormFrame::addHeader(const QString &title, const QString &subtitle)
+{
+    auto *titleLabel = new QLabel(title);
+    titleLabel->setProperty("textStyle", "screenTitle");
+    titleLabel->setAccessibleName(title);
+    auto *subtitleLabel = new QLabel(subtitle);
+    subtitleLabel->setProperty("textStyle", "textLoginSubTitle");
+    subtitleLabel->setWordWrap(true);
+    m_column->addStretch(1);
+    m_column->addWidget(titleLabel);
+    m_column->addWidget(subtitleLabel);
+    m_column->addSpacing(24);
+}
+
+QWidget *textWithLink(const QString &text, QWidget *link, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *label = new QLabel(text, row);
+    label->setStyleSheet("font-size: 14px; font-weight: 300;");
+    layout->addStretch(1);
+    layout->addWidget(label);
+    layout->addWidget(link);
+    layout->addStretch(1);
+    return row;
+}
+
+void setTabOrderChain(const QList<QWidget *> &widgets)
+{
+    for (qsizetype index = 1; index < widgets.size(); ++index)
+        QWidget::setTabOrder(widgets.at(index - 1), widgets.at(index));
+}
