@@ -16,7 +16,7 @@ struct ConfirmationRequest {
     // Hides the cancel button: an information box with one button.
     bool noSelection = false;
     // Runs on confirm; the dialog closes only when it completes with true.
-    std::function<QCoro::Task<bool>()> onConfirmPressed;
+    std::function<QCoro::Task<bool>()> onConfirmPressed = {};
 };
 
 // Opens confirmation dialogs; registered in the locator. The answer is true for

@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -67,6 +68,15 @@ FormFrame::FormFrame(bool withHelpButton, QWidget *parent)
     inner->addWidget(scroll, 1);
 }
 
+FormFrame *FormFrame::fill(QWidget *screen, bool withHelpButton)
+{
+    auto *frame = new FormFrame(withHelpButton, screen);
+    auto *layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
+    return frame;
+}
+
 void FormFrame::addHeader(const QString &title, const QString &subtitle)
 {
     auto *titleLabel = new QLabel(title);
@@ -100,4 +110,29 @@ void setTabOrderChain(const QList<QWidget *> &widgets)
 {
     for (qsizetype index = 1; index < widgets.size(); ++index)
         QWidget::setTabOrder(widgets.at(index - 1), widgets.at(index));
+}
+
+QLabel *formErrorLine()
+{
+    auto *line = new QLabel;
+    line->setObjectName("nonFieldErrorsLabel");
+    line->setProperty("textStyle", "inputError");
+    line->setWordWrap(true);
+    line->hide();
+    return line;
+}
+
+void showFormError(QLabel *line, const std::optional<QString> &text)
+{
+    line->setText(text.value_or(QString()));
+    line->setVisible(text.has_value());
+}
+
+QPushButton *submitButton(const QString &text, const char *objectName)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setMinimumHeight(44);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
 }

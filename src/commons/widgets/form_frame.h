@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QVBoxLayout;
 
 // The frame of the sign-in, registration and questionnaire screens: the glowing
@@ -12,6 +14,8 @@ class FormFrame : public QWidget {
     Q_OBJECT
 public:
     explicit FormFrame(bool withHelpButton, QWidget *parent = nullptr);
+    // Fills `screen` with a new frame.
+    static FormFrame *fill(QWidget *screen, bool withHelpButton);
 
     // The column to fill, top to bottom.
     QVBoxLayout *column() const { return m_column; }
@@ -21,6 +25,15 @@ public:
 private:
     QVBoxLayout *m_column;
 };
+
+class QLabel;
+class QPushButton;
+
+// The red line under a form for texts that belong to no field; hidden while empty.
+QLabel *formErrorLine();
+void showFormError(QLabel *line, const std::optional<QString> &text);
+// The form's full-width submit button.
+QPushButton *submitButton(const QString &text, const char *objectName);
 
 // A row of running text ending in a link, as in "Don't have an account ? Sign up".
 QWidget *textWithLink(const QString &text, QWidget *link, QWidget *parent);

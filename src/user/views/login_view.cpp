@@ -33,10 +33,7 @@ LoginView::LoginView(UserProvider &userProvider, QWidget *parent)
     , m_viewModel(new LoginViewModel(userProvider, this))
 {
     const L10n &l10n = locator().get<L10n>();
-    auto *frame = new FormFrame(true, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(frame);
+    FormFrame *frame = FormFrame::fill(this, true);
     QVBoxLayout *column = frame->column();
     frame->addHeader(l10n.loginTitle(), l10n.loginSubTitle());
 
@@ -47,14 +44,8 @@ LoginView::LoginView(UserProvider &userProvider, QWidget *parent)
     m_password->setObscureText(true);
     auto *forgot = new LinkButton(l10n.loginPasswordResetMessageClickable());
     forgot->setObjectName("forgotPasswordLink");
-    m_nonFieldErrors = new QLabel;
-    m_nonFieldErrors->setObjectName("nonFieldErrorsLabel");
-    m_nonFieldErrors->setProperty("textStyle", "inputError");
-    m_nonFieldErrors->setWordWrap(true);
-    m_loginButton = new QPushButton(l10n.loginButton());
-    m_loginButton->setObjectName("loginButton");
-    m_loginButton->setMinimumHeight(44);
-    m_loginButton->setCursor(Qt::PointingHandCursor);
+    m_nonFieldErrors = formErrorLine();
+    m_loginButton = submitButton(l10n.loginButton(), "loginButton");
     auto *signUp = new LinkButton(l10n.loginSignUpMessageClickable());
     signUp->setObjectName("signUpLink");
 
@@ -97,9 +88,7 @@ void LoginView::render()
     m_password->setMessages(m_viewModel->passwordValidation(), errors ? errors->password : std::nullopt);
     m_email->setSubmitEnabled(!loading);
     m_password->setSubmitEnabled(!loading);
-    const std::optional<QString> nonField = errors ? errors->nonFieldErrors : std::nullopt;
-    m_nonFieldErrors->setText(nonField.value_or(QString()));
-    m_nonFieldErrors->setVisible(nonField.has_value());
+    showFormError(m_nonFieldErrors, errors ? errors->nonFieldErrors : std::nullopt);
     m_loginButton->setText(loading ? l10n.loginButtonLoading() : l10n.loginButton());
     m_loginButton->setEnabled(!loading);
 }

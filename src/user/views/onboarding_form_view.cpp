@@ -19,10 +19,7 @@ OnboardingFormView::OnboardingFormView(QWidget *parent)
     , m_questionsLayout(new QVBoxLayout(m_questions))
 {
     const L10n &l10n = locator().get<L10n>();
-    auto *frame = new FormFrame(false, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(frame);
+    FormFrame *frame = FormFrame::fill(this, false);
     frame->addHeader(l10n.onboardingFormTitle(), l10n.onboardingFormSubTitle());
 
     m_questionsLayout->setContentsMargins(0, 0, 0, 0);

@@ -18,10 +18,7 @@ RegisterView::RegisterView(UserProvider &userProvider, QWidget *parent)
     , m_viewModel(new RegisterViewModel(userProvider, this))
 {
     const L10n &l10n = locator().get<L10n>();
-    auto *frame = new FormFrame(true, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(frame);
+    FormFrame *frame = FormFrame::fill(this, true);
     QVBoxLayout *column = frame->column();
     frame->addHeader(l10n.registerTitle(), l10n.registerSubTitle());
 
@@ -61,14 +58,8 @@ RegisterView::RegisterView(UserProvider &userProvider, QWidget *parent)
     m_password->setObscureText(true);
     m_confirmation->setObscureText(true);
 
-    m_nonFieldErrors = new QLabel;
-    m_nonFieldErrors->setObjectName("nonFieldErrorsLabel");
-    m_nonFieldErrors->setProperty("textStyle", "inputError");
-    m_nonFieldErrors->setWordWrap(true);
-    m_registerButton = new QPushButton(l10n.registerButton());
-    m_registerButton->setObjectName("registerButton");
-    m_registerButton->setMinimumHeight(44);
-    m_registerButton->setCursor(Qt::PointingHandCursor);
+    m_nonFieldErrors = formErrorLine();
+    m_registerButton = submitButton(l10n.registerButton(), "registerButton");
     auto *login = new LinkButton(l10n.registerLogin());
     login->setObjectName("loginLink");
     column->addWidget(m_nonFieldErrors);
@@ -105,9 +96,7 @@ void RegisterView::render()
     m_password->setMessages(m_viewModel->passwordValidation(), serviceText(&CredentialsRegisterErrors::password));
     m_confirmation->setMessages(m_viewModel->passwordConfirmationValidation(),
                                 serviceText(&CredentialsRegisterErrors::password));
-    const auto nonField = serviceText(&CredentialsRegisterErrors::nonFieldErrors);
-    m_nonFieldErrors->setText(nonField.value_or(QString()));
-    m_nonFieldErrors->setVisible(nonField.has_value());
+    showFormError(m_nonFieldErrors, serviceText(&CredentialsRegisterErrors::nonFieldErrors));
     m_registerButton->setText(loading ? l10n.registerButtonLoading() : l10n.registerButton());
     m_registerButton->setEnabled(!loading);
 }
