@@ -19,4 +19,5 @@ FakePlatform::FakePlatform()
     locator().registerSingleton<DialogPresenter>(dialogs);
     locator().registerSingleton<UrlLauncher>(urls);
     locator().registerSingleton<SecretStore>(secrets);
+    locator().registerSingleton<UpdatePrompter>(updates);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/update_prompter.h"
 #include "commons/platform/dialog_presenter.h"
 #include "commons/platform/toast_presenter.h"
 #include "commons/platform/url_launcher.h"
@@ -40,6 +41,18 @@ public:
     bool canOpen = true;
 };
 
+// Records the update offers and answers the scripted choices, "later" when none is left.
+class FakeUpdatePrompter : public UpdatePrompter {
+public:
+    QCoro::Task<UpdateChoice> ask(UpdateOffer offer) override
+    {
+        offers.append(offer);
+        co_return choices.isEmpty() ? UpdateChoice::later : choices.takeFirst();
+    }
+    QList<UpdateOffer> offers;
+    QList<UpdateChoice> choices;
+};
+
 // The fakes, registered in the locator in place of the desktop's services.
 struct FakePlatform {
     FakePlatform();
@@ -48,4 +61,5 @@ struct FakePlatform {
     std::shared_ptr<FakeDialogPresenter> dialogs = std::make_shared<FakeDialogPresenter>();
     std::shared_ptr<FakeUrlLauncher> urls = std::make_shared<FakeUrlLauncher>();
     std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+    std::shared_ptr<FakeUpdatePrompter> updates = std::make_shared<FakeUpdatePrompter>();
 };

@@ -3,6 +3,7 @@
 
 #include "app/app_router.h"
 #include "app/locator.h"
+#include "app/update_check.h"
 #include "app/view_models/splash_view_model.h"
 #include "fake_platform.h"
 #include "local_service.h"
@@ -12,7 +13,9 @@
 #include "user/view_models/onboarding_form_view_model.h"
 #include "user/view_models/register_view_model.h"
 
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using Route = AppRouter::Route;
@@ -130,14 +133,17 @@ private slots:
         signInAsDemo();
         m_users = std::make_unique<UserProvider>(); // a new run: only the stored token remains
         locator().unregister<TokenModel>();
-        SplashViewModel splash(*m_users);
+        QTemporaryDir folder;
+        QSettings preferences(folder.filePath("preferences.ini"), QSettings::IniFormat);
+        UpdateCheck updates(preferences, {"linux", "12"}, "1.0.4", false);
+        SplashViewModel splash(*m_users, updates);
         QCoro::waitFor(splash.load());
         QCOMPARE(router().top(), Route::HomeRoute);
 
         locator().get<AppRouter>().replaceAll({Route::SplashRoute});
         m_platform->secrets->values.insert(TokenManager::storageKey, R"({"token":"not.a.token"})");
         m_users = std::make_unique<UserProvider>();
-        SplashViewModel refused(*m_users);
+        SplashViewModel refused(*m_users, updates);
         QCoro::waitFor(refused.load());
         QCOMPARE(router().top(), Route::LoginRoute);
         QVERIFY(m_platform->secrets->values.isEmpty()); // the failed refresh cleared it

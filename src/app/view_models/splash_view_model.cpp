@@ -2,19 +2,60 @@
 
 #include "app/app_router.h"
 #include "app/locator.h"
+#include "app/settings.h"
+#include "app/update_check.h"
+#include "app/update_prompter.h"
+#include "commons/platform/url_launcher.h"
 #include "user/user_provider.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
 
 #include <QPointer>
 
-SplashViewModel::SplashViewModel(UserProvider &userProvider, QObject *parent)
+SplashViewModel::SplashViewModel(UserProvider &userProvider, UpdateCheck &updateCheck, QObject *parent)
     : QObject(parent)
     , m_userProvider(userProvider)
+    , m_updateCheck(updateCheck)
 {
+}
+
+QCoro::Task<bool> SplashViewModel::offerUpdate()
+{
+    QPointer self(this);
+    const UpdateDecision decision = co_await m_updateCheck.run();
+    if (!self)
+        co_return false;
+    if (!decision.showDialog)
+        co_return true;
+    m_updateCheck.rememberShown(decision, QDateTime::currentDateTime());
+    const UpdateOffer offer{QCoreApplication::applicationName(), decision.offeredVersion, decision.installedVersion,
+                            isLocalEnvironment()};
+    while (true) {
+        const UpdateChoice choice = co_await locator().get<UpdatePrompter>().ask(offer);
+        if (!self)
+            co_return false;
+        switch (choice) {
+        case UpdateChoice::ignore:
+            m_updateCheck.ignore(decision.offeredVersion);
+            co_return true;
+        case UpdateChoice::later:
+            co_return true;
+        case UpdateChoice::updateNow:
+            launchUrl(QUrl(decision.downloadUrl));
+            // A blocking update leaves no way past the dialog.
+            if (!decision.blocking)
+                co_return false;
+        }
+    }
 }
 
 QCoro::Task<> SplashViewModel::load()
 {
     QPointer self(this);
+    const bool goOn = co_await offerUpdate();
+    if (!self || !goOn)
+        co_return;
     co_await m_userProvider.init();
     if (!self)
         co_return;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/update_check.h"
+
+#include <QString>
+
+#include <QCoroTask>
+
+// What the update dialog offers.
+struct UpdateOffer {
+    QString appName;
+    QString offeredVersion;
+    QString installedVersion;
+    bool showIgnoreAndLater = false;
+};
+
+// Asks the user about an update; registered in the locator. The dialog cannot be
+// dismissed without a choice.
+class UpdatePrompter {
+public:
+    virtual ~UpdatePrompter() = default;
+    virtual QCoro::Task<UpdateChoice> ask(UpdateOffer offer) = 0;
+};
