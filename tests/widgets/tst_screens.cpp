@@ -9,6 +9,7 @@
 #include "commons/widgets/default_modal.h"
 #include "commons/widgets/text_form_input.h"
 #include "fake_platform.h"
+#include "screenshots.h"
 #include "styles/theme.h"
 #include "user/user_provider.h"
 #include "user/views/login_view.h"
@@ -24,17 +25,6 @@
 using Route = AppRouter::Route;
 using Section = AppRouter::Section;
 
-namespace {
-
-// Saves what a widget shows, for a look at the screens after a run.
-void keepScreenshot(QWidget *widget, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("TARNIX_SCREENSHOTS");
-    if (!folder.isEmpty())
-        widget->grab().save(folder + u'/' + name + QStringLiteral(".png"));
-}
-
-} // namespace
 
 class TestScreens : public QObject {
     Q_OBJECT
