@@ -74,12 +74,10 @@ void signIn(Service &service, const httplib::Request &request, httplib::Response
 
 void refresh(Service &service, const httplib::Request &request, httplib::Response &response)
 {
-    if (!service.authenticate(request, response))
+    const auto input = service.authenticateWithBody(request, response);
+    if (!input)
         return;
-    const auto body = Http::jsonBody(request, response);
-    if (!body)
-        return;
-    FieldCheck check(*body);
+    FieldCheck check(input->body);
     const QString token = check.text("token");
     if (check.hasErrors())
         return check.reject(response);
@@ -145,15 +143,14 @@ void registerAccount(Service &service, const httplib::Request &request, httplib:
 
 void postAnswers(Service &service, const httplib::Request &request, httplib::Response &response)
 {
-    const auto username = service.authenticate(request, response);
-    if (!username)
+    const auto input = service.authenticateWithBody(request, response);
+    if (!input)
         return;
-    const auto body = Http::jsonBody(request, response);
-    if (!body)
-        return;
-    const QJsonArray answers = body->value(u"answers").toArray();
+    const QString &username = input->username;
+    const QJsonObject &body = input->body;
+    const QJsonArray answers = body.value(u"answers").toArray();
     const QJsonArray &questions = onboardingQuestions();
-    bool valid = body->value(u"answers").isArray() && answers.size() == questions.size();
+    bool valid = body.value(u"answers").isArray() && answers.size() == questions.size();
     for (int index = 0; valid && index < answers.size(); ++index) {
         const QJsonArray choices = questions.at(index).toObject().value(u"answers").toArray();
         valid = std::any_of(choices.begin(), choices.end(), [&](const QJsonValue &choice) {
@@ -165,7 +162,7 @@ void postAnswers(Service &service, const httplib::Request &request, httplib::Res
                           QJsonObject{{"answers", QJsonArray{"Choose one answer for each question."}}});
     }
     const auto lock = service.store.lock();
-    QJsonObject &user = service.store.users[*username];
+    QJsonObject &user = service.store.users[username];
     user.insert("onboarding_answers", answers);
     service.store.save();
     Http::json(response, 201, QJsonObject{{"answers", answers}});

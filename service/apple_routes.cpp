@@ -133,17 +133,16 @@ void listApplications(Service &service, const httplib::Request &request, httplib
 
 void addApplication(Service &service, const httplib::Request &request, httplib::Response &response)
 {
-    const auto username = service.authenticate(request, response);
-    if (!username)
+    const auto input = service.authenticateWithBody(request, response);
+    if (!input)
         return;
-    const auto body = Http::jsonBody(request, response);
-    if (!body)
-        return;
-    FieldCheck check(*body);
+    const QString &username = input->username;
+    const QJsonObject &body = input->body;
+    FieldCheck check(body);
     const QString name = check.text("name");
     const QString bundleId = check.text("bundle_id");
     const QString accountKey = check.text("account");
-    const QJsonValue appleCreate = body->value(u"apple_create");
+    const QJsonValue appleCreate = body.value(u"apple_create");
     if (!appleCreate.isBool())
         check.error("apple_create", "Must be a valid boolean.");
     static const QRegularExpression bundlePattern(QStringLiteral(R"(^[A-Za-z0-9-]+(\.[A-Za-z0-9-]+)+$)"));
@@ -151,7 +150,7 @@ void addApplication(Service &service, const httplib::Request &request, httplib::
 
     const auto lock = service.store.lock();
     const QJsonObject account = service.store.accounts.value(accountKey);
-    if (!check.hasError("account") && account.value(u"manager").toString() != *username)
+    if (!check.hasError("account") && account.value(u"manager").toString() != username)
         check.error("account", QStringLiteral("Invalid pk \"%1\" - object does not exist.").arg(accountKey));
     for (const QJsonObject &application : service.store.applications) {
         if (!check.hasError("bundle_id") && application.value(u"account").toString() == accountKey

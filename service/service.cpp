@@ -44,6 +44,18 @@ std::optional<QString> Service::authenticate(const httplib::Request &request, ht
     return verified.username;
 }
 
+std::optional<Service::UserAndBody> Service::authenticateWithBody(const httplib::Request &request,
+                                                                 httplib::Response &response)
+{
+    const auto username = authenticate(request, response);
+    if (!username)
+        return std::nullopt;
+    const auto body = Http::jsonBody(request, response);
+    if (!body)
+        return std::nullopt;
+    return UserAndBody{*username, *body};
+}
+
 QString Service::address() const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(boundPort);

@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <QJsonObject>
 #include <QString>
 
 #include <chrono>
@@ -33,6 +34,13 @@ struct Service {
 
     // The signed-in username; answers 401 and yields none without a valid token.
     std::optional<QString> authenticate(const httplib::Request &request, httplib::Response &response);
+    // The signed-in username and the request's JSON object body; answers (401 or
+    // 400) and yields none when either is missing.
+    struct UserAndBody {
+        QString username;
+        QJsonObject body;
+    };
+    std::optional<UserAndBody> authenticateWithBody(const httplib::Request &request, httplib::Response &response);
     // The address clients use to reach this service.
     QString address() const;
 

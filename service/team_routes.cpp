@@ -32,13 +32,12 @@ QJsonObject *teamFor(Service &service, const QString &username, const QString &k
 
 void createTeam(Service &service, const httplib::Request &request, httplib::Response &response)
 {
-    const auto username = service.authenticate(request, response);
-    if (!username)
+    const auto input = service.authenticateWithBody(request, response);
+    if (!input)
         return;
-    const auto body = Http::jsonBody(request, response);
-    if (!body)
-        return;
-    FieldCheck check(*body);
+    const QString &username = input->username;
+    const QJsonObject &body = input->body;
+    FieldCheck check(body);
     const QString name = check.text("name").trimmed();
     if (!check.hasError("name") && name.size() > 100)
         check.error("name", "Ensure this field has no more than 100 characters.");
@@ -49,8 +48,8 @@ void createTeam(Service &service, const httplib::Request &request, httplib::Resp
     const QString key = service.store.newKey();
     const QJsonObject team{{"key", key},
                            {"name", name},
-                           {"manager", *username},
-                           {"members", QJsonArray{*username}},
+                           {"manager", username},
+                           {"members", QJsonArray{username}},
                            {"applications", QJsonArray()},
                            {"accounts", QJsonArray()}};
     service.store.teams.insert(key, team);

@@ -3,7 +3,7 @@
 #include "commons/validation.h"
 #include "user/credentials_errors.h"
 
-#include <QObject>
+#include "user/view_models/sign_in_form.h"
 
 #include <QCoroTask>
 
@@ -14,7 +14,7 @@ class UserProvider;
 
 // The login screen's state: its two inputs, their validation messages, the
 // service's texts and the busy flag.
-class LoginViewModel : public QObject {
+class LoginViewModel : public SignInForm {
     Q_OBJECT
 public:
     explicit LoginViewModel(UserProvider &userProvider, QObject *parent = nullptr);
@@ -22,7 +22,6 @@ public:
     QString email;
     QString password;
 
-    bool loading() const { return m_loading; }
     const std::optional<CredentialsErrors> &credentialsErrors() const { return m_credentialsErrors; }
     // Messages of the inputs' own checks after the last submit.
     const std::optional<QString> &emailValidation() const { return m_emailValidation; }
@@ -35,15 +34,9 @@ public:
     // A submit while one runs is ignored.
     QCoro::Task<> onLogin(std::function<void()> onSuccess);
 
-signals:
-    void changed();
-
 private:
-    void setLoading(bool loading);
     bool validate();
 
-    UserProvider &m_userProvider;
-    bool m_loading = false;
     std::optional<CredentialsErrors> m_credentialsErrors;
     std::optional<QString> m_emailValidation;
     std::optional<QString> m_passwordValidation;

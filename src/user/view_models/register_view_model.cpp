@@ -2,15 +2,11 @@
 
 #include "app/locator.h"
 #include "l10n/l10n.h"
-#include "user/sign_in.h"
-#include "user/user_provider.h"
 #include "user/user_service.h"
 
-#include <QPointer>
 
 RegisterViewModel::RegisterViewModel(UserProvider &userProvider, QObject *parent)
-    : QObject(parent)
-    , m_userProvider(userProvider)
+    : SignInForm(userProvider, parent)
 {
 }
 
@@ -22,12 +18,6 @@ std::optional<QString> RegisterViewModel::validatePasswordConfirmation(const QSt
     if (text != password)
         return l10n.registerPasswordsDoNotMatch();
     return std::nullopt;
-}
-
-void RegisterViewModel::setLoading(bool loading)
-{
-    m_loading = loading;
-    emit changed();
 }
 
 bool RegisterViewModel::validate()
@@ -43,7 +33,7 @@ bool RegisterViewModel::validate()
 
 QCoro::Task<> RegisterViewModel::onRegister(std::function<void()> onSuccess)
 {
-    if (m_loading)
+    if (loading())
         co_return;
     setLoading(true);
     if (!validate()) {
@@ -51,24 +41,9 @@ QCoro::Task<> RegisterViewModel::onRegister(std::function<void()> onSuccess)
         setLoading(false);
         co_return;
     }
-
-    QPointer self(this);
-    const auto response = co_await UserService::registerAccount(email.trimmed().toLower(), password, username);
-    if (!self)
-        co_return;
-    if (response.error) {
-        m_credentialsErrors = CredentialsRegisterErrors::fromJson(response.errors);
-    } else {
-        const bool signedIn = co_await completeSignIn(*response.data, m_userProvider);
-        if (!self)
-            co_return;
-        if (signedIn) {
-            onSuccess(); // may close this screen
-            if (!self)
-                co_return;
-        } else {
-            m_credentialsErrors = CredentialsRegisterErrors{{}, {}, {}, locator().get<L10n>().registerRequestError()};
-        }
-    }
-    setLoading(false);
+    co_await signIn(
+        UserService::registerAccount(email.trimmed().toLower(), password, username),
+        [this](const QMap<QString, QString> &errors) { m_credentialsErrors = CredentialsRegisterErrors::fromJson(errors); },
+        [this] { m_credentialsErrors = CredentialsRegisterErrors{{}, {}, {}, locator().get<L10n>().registerRequestError()}; },
+        std::move(onSuccess));
 }

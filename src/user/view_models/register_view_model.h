@@ -3,7 +3,7 @@
 #include "commons/validation.h"
 #include "user/credentials_errors.h"
 
-#include <QObject>
+#include "user/view_models/sign_in_form.h"
 
 #include <QCoroTask>
 
@@ -14,7 +14,7 @@ class UserProvider;
 
 // The registration screen's state: four inputs, their validation messages, the
 // service's texts and the busy flag.
-class RegisterViewModel : public QObject {
+class RegisterViewModel : public SignInForm {
     Q_OBJECT
 public:
     explicit RegisterViewModel(UserProvider &userProvider, QObject *parent = nullptr);
@@ -24,7 +24,6 @@ public:
     QString password;
     QString passwordConfirmation;
 
-    bool loading() const { return m_loading; }
     const std::optional<CredentialsRegisterErrors> &credentialsErrors() const { return m_credentialsErrors; }
     const std::optional<QString> &usernameValidation() const { return m_validation[0]; }
     const std::optional<QString> &emailValidation() const { return m_validation[1]; }
@@ -37,15 +36,9 @@ public:
     // Registers, signs in and loads the new user; then `onSuccess`.
     QCoro::Task<> onRegister(std::function<void()> onSuccess);
 
-signals:
-    void changed();
-
 private:
-    void setLoading(bool loading);
     bool validate();
 
-    UserProvider &m_userProvider;
-    bool m_loading = false;
     std::optional<CredentialsRegisterErrors> m_credentialsErrors;
     std::optional<QString> m_validation[4];
 };
