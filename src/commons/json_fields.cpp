@@ -1,0 +1,55 @@
+#include "commons/json_fields.h"
+
+QString JsonFields::text(const QString &key)
+{
+    const QJsonValue value = m_object.value(key);
+    if (!value.isString())
+        m_ok = false;
+    return value.toString();
+}
+
+std::optional<QString> JsonFields::optionalText(const QString &key)
+{
+    const QJsonValue value = m_object.value(key);
+    if (value.isUndefined())
+        return std::nullopt;
+    if (!value.isString()) {
+        m_ok = false;
+        return std::nullopt;
+    }
+    return value.toString();
+}
+
+std::optional<int> JsonFields::optionalInteger(const QString &key)
+{
+    const QJsonValue value = m_object.value(key);
+    if (value.isUndefined())
+        return std::nullopt;
+    if (!value.isDouble() || value.toDouble() != double(value.toInt())) {
+        m_ok = false;
+        return std::nullopt;
+    }
+    return value.toInt();
+}
+
+QJsonArray JsonFields::optionalArray(const QString &key)
+{
+    const QJsonValue value = m_object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return {};
+    if (!value.isArray())
+        m_ok = false;
+    return value.toArray();
+}
+
+std::optional<QJsonObject> JsonFields::optionalObject(const QString &key)
+{
+    const QJsonValue value = m_object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isObject()) {
+        m_ok = false;
+        return std::nullopt;
+    }
+    return value.toObject();
+}

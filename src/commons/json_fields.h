@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+// Reads the members of a service record, remembering whether any member was
+// missing or had the wrong type: such a record makes the whole answer unusable.
+class JsonFields {
+public:
+    explicit JsonFields(QJsonObject object)
+        : m_object(std::move(object))
+    {
+    }
+
+    QString text(const QString &key);
+    std::optional<QString> optionalText(const QString &key);
+    std::optional<int> optionalInteger(const QString &key);
+    // Absent or null gives an empty array.
+    QJsonArray optionalArray(const QString &key);
+    // Absent or null gives none.
+    std::optional<QJsonObject> optionalObject(const QString &key);
+    QJsonValue value(const QString &key) const { return m_object.value(key); }
+
+    void fail() { m_ok = false; }
+    bool ok() const { return m_ok; }
+
+private:
+    QJsonObject m_object;
+    bool m_ok = true;
+};
