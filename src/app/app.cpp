@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/views/update_dialog.h"
 #include "commons/platform/qt_dialog_presenter.h"
+#include "commons/platform/qt_pickers.h"
 #include "commons/platform/qt_toast_presenter.h"
 #include "user/user_provider.h"
 
@@ -22,6 +23,7 @@ void App::show()
     // Toasts and dialogs appear over this window.
     locator().registerSingleton<ToastPresenter>(std::make_shared<QtToastPresenter>(m_window.get()));
     locator().registerSingleton<DialogPresenter>(std::make_shared<QtDialogPresenter>(m_window.get()));
+    locator().registerSingleton<FilePicker>(std::make_shared<QtFilePicker>(m_window.get()));
     locator().registerSingleton<UpdatePrompter>(std::make_shared<QtUpdatePrompter>(m_window.get()));
     m_window->show();
 }

@@ -4,6 +4,7 @@
 #include "app/setup_locator.h"
 #include "commons/platform/keychain_secret_store.h"
 #include "commons/platform/qt_dialog_presenter.h"
+#include "commons/platform/qt_pickers.h"
 #include "l10n/app_localization_delegate.h"
 #include "styles/theme.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
     setupLocator();
     locator().registerSingleton<SecretStore>(std::make_shared<KeychainSecretStore>());
     locator().registerSingleton<UrlLauncher>(std::make_shared<QtUrlLauncher>());
+    locator().registerSingleton<Clipboard>(std::make_shared<QtClipboard>());
 
     const AppLocalizationDelegate localization;
     const QLocale locale = resolveLocale(QLocale::system(), AppLocalizationDelegate::supportedLocales());

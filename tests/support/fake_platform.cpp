@@ -20,4 +20,6 @@ FakePlatform::FakePlatform()
     locator().registerSingleton<UrlLauncher>(urls);
     locator().registerSingleton<SecretStore>(secrets);
     locator().registerSingleton<UpdatePrompter>(updates);
+    locator().registerSingleton<FilePicker>(files);
+    locator().registerSingleton<Clipboard>(clipboard);
 }

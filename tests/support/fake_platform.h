@@ -2,6 +2,7 @@
 
 #include "app/update_prompter.h"
 #include "commons/platform/dialog_presenter.h"
+#include "commons/platform/pickers.h"
 #include "commons/platform/toast_presenter.h"
 #include "commons/platform/url_launcher.h"
 #include "memory_secret_store.h"
@@ -41,6 +42,35 @@ public:
     bool canOpen = true;
 };
 
+// Answers the folder or file the test scripted (none: cancelled) and records the questions.
+class FakeFilePicker : public FilePicker {
+public:
+    QCoro::Task<std::optional<QString>> pickFolder(QString title) override
+    {
+        titles.append(title);
+        co_return std::exchange(m_nextFolder, std::nullopt);
+    }
+    QCoro::Task<std::optional<QString>> pickFile(QString title, QString, QStringList) override
+    {
+        titles.append(title);
+        co_return std::exchange(m_nextFile, std::nullopt);
+    }
+    void setNextFolder(std::optional<QString> folder) { m_nextFolder = std::move(folder); }
+    void setNextFile(std::optional<QString> file) { m_nextFile = std::move(file); }
+    QStringList titles;
+
+private:
+    std::optional<QString> m_nextFolder;
+    std::optional<QString> m_nextFile;
+};
+
+// Records what was copied.
+class FakeClipboard : public Clipboard {
+public:
+    void setText(const QString &text) override { copied.append(text); }
+    QStringList copied;
+};
+
 // Records the update offers and answers the scripted choices, "later" when none is left.
 class FakeUpdatePrompter : public UpdatePrompter {
 public:
@@ -62,4 +92,6 @@ struct FakePlatform {
     std::shared_ptr<FakeUrlLauncher> urls = std::make_shared<FakeUrlLauncher>();
     std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
     std::shared_ptr<FakeUpdatePrompter> updates = std::make_shared<FakeUpdatePrompter>();
+    std::shared_ptr<FakeFilePicker> files = std::make_shared<FakeFilePicker>();
+    std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
 };

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -103,6 +104,20 @@ private slots:
         const auto labels = field.findChildren<QLabel *>();
         QVERIFY(std::any_of(labels.begin(), labels.end(),
                             [&](QLabel *label) { return label->buddy() == field.input()->lineEdit(); }));
+    }
+
+    void pickerField_isReadOnly_andItsButtonTaps()
+    {
+        TextFormInput field("Select a Flutter project folder");
+        field.setReadOnly(true);
+        field.showPickerButton();
+        QCOMPARE(field.pickerButton()->text(), QStringLiteral("Select a file"));
+        int taps = 0;
+        connect(&field, &TextFormInput::tapped, this, [&taps] { ++taps; });
+        field.pickerButton()->click();
+        QTest::mouseClick(field.lineEdit(), Qt::LeftButton);
+        QCOMPARE(taps, 2);
+        QVERIFY(field.lineEdit()->isReadOnly());
     }
 
     void expansionCard_buildsItsContentOnlyWhileOpen_andKeepsItsFlag()

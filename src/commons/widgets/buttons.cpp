@@ -1,13 +1,19 @@
 #include "commons/widgets/buttons.h"
 
 #include "commons/widgets/spinner.h"
+#include "styles/colors.h"
+#include "styles/icons.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
 
-CustomElevatedButton::CustomElevatedButton(const QString &text, QWidget *parent)
+CustomElevatedButton::CustomElevatedButton(const QString &text, const QString &iconName, QWidget *parent)
     : QPushButton(text, parent)
 {
+    if (!iconName.isEmpty()) {
+        setIcon(tintedIcon(iconName, Colors::white, 20));
+        setIconSize({20, 20});
+    }
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(44);
 }

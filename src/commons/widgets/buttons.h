@@ -12,7 +12,8 @@ class Spinner;
 class CustomElevatedButton : public QPushButton {
     Q_OBJECT
 public:
-    explicit CustomElevatedButton(const QString &text, QWidget *parent = nullptr);
+    // `iconName` names a bundled icon, drawn white before the text.
+    explicit CustomElevatedButton(const QString &text, const QString &iconName = {}, QWidget *parent = nullptr);
 };
 
 // A text link inside running text, reachable with the keyboard.

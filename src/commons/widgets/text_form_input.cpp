@@ -1,6 +1,12 @@
 #include "commons/widgets/text_form_input.h"
 
+#include "app/locator.h"
+#include "l10n/l10n.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -22,6 +28,7 @@ TextFormInput::TextFormInput(const QString &hintText, QWidget *parent)
     layout->addWidget(m_lineEdit);
     layout->addWidget(m_message);
 
+    m_lineEdit->installEventFilter(this);
     connect(m_lineEdit, &QLineEdit::textChanged, this, &TextFormInput::textChanged);
     connect(m_lineEdit, &QLineEdit::returnPressed, this, [this] {
         if (m_submitEnabled)
@@ -49,4 +56,33 @@ void TextFormInput::setMessages(const std::optional<QString> &validationMessage,
     m_lineEdit->setAccessibleDescription(shown.value_or(QString()));
     m_lineEdit->style()->unpolish(m_lineEdit);
     m_lineEdit->style()->polish(m_lineEdit);
+}
+
+void TextFormInput::setReadOnly(bool readOnly)
+{
+    m_lineEdit->setReadOnly(readOnly); // read-only line edits show no caret
+}
+
+void TextFormInput::showPickerButton(const QString &label)
+{
+    if (!m_picker) {
+        m_picker = new QPushButton(m_lineEdit);
+        m_picker->setObjectName("pickerButton");
+        m_picker->setCursor(Qt::PointingHandCursor);
+        m_picker->setStyleSheet("padding: 2px 10px; border-radius: 6px; font-size: 13px;");
+        auto *inside = new QHBoxLayout(m_lineEdit);
+        inside->setContentsMargins(0, 0, 8, 0);
+        inside->addStretch(1);
+        inside->addWidget(m_picker);
+        connect(m_picker, &QPushButton::clicked, this, &TextFormInput::tapped);
+    }
+    m_picker->setText(label.isEmpty() ? locator().get<L10n>().selectAFile() : label);
+    m_lineEdit->setTextMargins(0, 0, m_picker->sizeHint().width() + 8, 0);
+}
+
+bool TextFormInput::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_lineEdit && event->type() == QEvent::MouseButtonRelease)
+        emit tapped();
+    return QWidget::eventFilter(watched, event);
 }
