@@ -20,6 +20,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <QCoroTimer>
 #include <QToolButton>
 
 using Route = AppRouter::Route;
@@ -146,6 +149,29 @@ private slots:
         QCOMPARE(confirm->text(), QStringLiteral("Yes"));
         dialog->findChild<QAbstractButton *>("closeDialogButton")->click();
         QCOMPARE(QCoro::waitFor(std::move(asked)), std::optional(false));
+    }
+
+    void dialog_closedWhileItsActionRuns_answersFalseAtOnce()
+    {
+        QWidget window;
+        window.show();
+        QtDialogPresenter presenter(&window);
+        bool actionDone = false;
+        ConfirmationRequest request{"No", "Yes", "text", "title", false, [&actionDone]() -> QCoro::Task<bool> {
+                                        QTimer timer;
+                                        timer.start(200);
+                                        co_await timer;
+                                        actionDone = true;
+                                        co_return true;
+                                    }};
+        auto asked = presenter.confirm(request);
+        DefaultModal *dialog = nullptr;
+        QTRY_VERIFY((dialog = window.findChild<DefaultModal *>()));
+        dialog->findChild<QPushButton *>("confirmDialogButton")->click();
+        dialog->findChild<QAbstractButton *>("cancelDialogButton")->click();
+        QCOMPARE(QCoro::waitFor(std::move(asked)), std::optional(false));
+        QVERIFY(!actionDone);
+        QTRY_VERIFY(actionDone); // it finishes later and closes nothing
     }
 
     void toasts_stack_andLetClicksThrough()
