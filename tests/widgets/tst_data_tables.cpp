@@ -100,6 +100,14 @@ private slots:
         QVERIFY(second);
         QTest::mouseClick(second, Qt::LeftButton);
         QCOMPARE(tapped, QList<int>{2});
+
+        auto *grid = table.findChild<DataTableGrid *>();
+        QCOMPARE(grid->focusPolicy(), Qt::StrongFocus);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(tapped, (QList<int>{2, 3}));
     }
 
     void updater_replacesTheRecordShown()

@@ -4,6 +4,7 @@
 #include "styles/icons.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,6 +93,9 @@ void DataTableGrid::showRows(const QList<const TableRow *> &rows, bool bottomBor
 
     m_rows = rows;
     m_bottomBorders = bottomBorders;
+    m_keyboardRow = -1;
+    const bool actionable = std::any_of(rows.begin(), rows.end(), [](const TableRow *row) { return row && row->onTap; });
+    setFocusPolicy(actionable ? Qt::StrongFocus : Qt::NoFocus);
     setFixedHeight(rowHeight * int(rows.size() + 1));
     m_highlighted = -1;
     for (qsizetype index = 0; index < rows.size(); ++index) {
@@ -142,6 +146,34 @@ bool DataTableGrid::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void DataTableGrid::keyPressEvent(QKeyEvent *event)
+{
+    const int step = event->key() == Qt::Key_Down ? 1 : event->key() == Qt::Key_Up ? -1 : 0;
+    if (step != 0) {
+        for (int row = m_keyboardRow + step; row >= 0 && row < m_rows.size(); row += step) {
+            if (hasAction(row)) {
+                m_keyboardRow = row;
+                update();
+                break;
+            }
+        }
+        return;
+    }
+    const bool activate = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (activate && hasAction(m_keyboardRow)) {
+        m_rows.at(m_keyboardRow)->onTap();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DataTableGrid::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardRow = -1;
+    update();
+    QWidget::focusOutEvent(event);
+}
+
 void DataTableGrid::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -153,7 +185,7 @@ void DataTableGrid::paintEvent(QPaintEvent *)
     const QColor divider = Colors::panel;
     for (qsizetype index = 0; index < m_rows.size(); ++index) {
         const int top = rowHeight * int(index + 1);
-        if (index == m_highlighted)
+        if (index == m_highlighted || (index == m_keyboardRow && hasFocus()))
             painter.fillRect(QRect(0, top, width(), rowHeight), QColor(255, 255, 255, 30));
         if (m_bottomBorders)
             painter.fillRect(QRect(0, top + rowHeight - dividerThickness, width(), dividerThickness), divider);

@@ -37,9 +37,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Up and Down move between rows with an action, Enter or Space runs it.
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     int rowAt(QObject *cell) const;
+    bool hasAction(qsizetype row) const { return row >= 0 && row < m_rows.size() && m_rows.at(row) && m_rows.at(row)->onTap; }
 
     QStringList m_columns;
     QGridLayout *m_grid;
@@ -47,6 +51,7 @@ private:
     QList<const TableRow *> m_rows;
     bool m_bottomBorders = false;
     int m_highlighted = -1;
+    int m_keyboardRow = -1;
 };
 
 // A table of records, ten to a page, with the footer "first–last of total" and
