@@ -50,6 +50,12 @@ HomeView::HomeView(SharedHolders &holders, QWidget *parent)
     showSection(router.activeSection());
 }
 
+void HomeView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_rail->focusActiveItem();
+}
+
 StackOutlet *HomeView::outlet(AppRouter::Section section)
 {
     StackOutlet *&outlet = m_outlets[size_t(section)];

@@ -18,6 +18,9 @@ class HomeView : public QWidget {
 public:
     explicit HomeView(SharedHolders &holders, QWidget *parent = nullptr);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void showSection(AppRouter::Section section);
     StackOutlet *outlet(AppRouter::Section section);

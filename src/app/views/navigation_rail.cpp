@@ -102,3 +102,11 @@ void NavigationRail::setActiveSection(AppRouter::Section section)
     for (qsizetype index = 0; index < m_items.size(); ++index)
         m_items.at(index)->setChecked(index == qsizetype(section));
 }
+
+void NavigationRail::focusActiveItem()
+{
+    for (QToolButton *item : std::as_const(m_items)) {
+        if (item->isChecked())
+            item->setFocus();
+    }
+}

@@ -14,6 +14,8 @@ public:
     explicit NavigationRail(QWidget *parent = nullptr);
 
     void setActiveSection(AppRouter::Section section);
+    // Gives the keyboard focus to the selected item.
+    void focusActiveItem();
 
 signals:
     void sectionChosen(AppRouter::Section section);
