@@ -13,9 +13,7 @@ const QRegularExpression usernamePattern(QStringLiteral(R"(^[\w.@+-]{1,150}$)"))
 
 QJsonObject publicUser(const QJsonObject &user)
 {
-    return {{"username", user.value(u"username")},
-            {"email", user.value(u"email")},
-            {"type", user.value(u"type")}};
+    return {{"username", user.value(u"username")}, {"email", user.value(u"email")}, {"type", user.value(u"type")}};
 }
 
 const QJsonArray &onboardingQuestions()
@@ -64,8 +62,7 @@ void signIn(Service &service, const httplib::Request &request, httplib::Response
     const QJsonObject *user = userByEmail(service.store, email);
     if (!user || !Passwords::matches(password, user->value(u"password").toObject())) {
         return Http::json(response, 400,
-                          QJsonObject{{"non_field_errors",
-                                       QJsonArray{"Unable to log in with provided credentials."}}});
+                          QJsonObject{{"non_field_errors", QJsonArray{"Unable to log in with provided credentials."}}});
     }
     Http::json(response, 200,
                QJsonObject{{"token", service.signer.issue(user->value(u"username").toString(),
@@ -132,10 +129,8 @@ void registerAccount(Service &service, const httplib::Request &request, httplib:
     if (check.hasErrors())
         return check.reject(response);
 
-    const QJsonObject user{{"username", username},
-                           {"email", email.toLower()},
-                           {"type", "Free"},
-                           {"password", Passwords::hash(password)}};
+    const QJsonObject user{
+        {"username", username}, {"email", email.toLower()}, {"type", "Free"}, {"password", Passwords::hash(password)}};
     service.store.users.insert(username, user);
     service.store.save();
     Http::json(response, 201, publicUser(user));
@@ -158,8 +153,7 @@ void postAnswers(Service &service, const httplib::Request &request, httplib::Res
         });
     }
     if (!valid) {
-        return Http::json(response, 400,
-                          QJsonObject{{"answers", QJsonArray{"Choose one answer for each question."}}});
+        return Http::json(response, 400, QJsonObject{{"answers", QJsonArray{"Choose one answer for each question."}}});
     }
     const auto lock = service.store.lock();
     QJsonObject &user = service.store.users[username];
@@ -174,7 +168,8 @@ void registerAccountRoutes(Service &service)
 {
     httplib::Server &server = service.server;
     server.Post("/api-token-auth/", [&](const auto &request, auto &response) { signIn(service, request, response); });
-    server.Post("/api-token-refresh/", [&](const auto &request, auto &response) { refresh(service, request, response); });
+    server.Post("/api-token-refresh/",
+                [&](const auto &request, auto &response) { refresh(service, request, response); });
     server.Post("/api/v1/register/",
                 [&](const auto &request, auto &response) { registerAccount(service, request, response); });
     server.Get("/api/v1/my-account/", [&](const auto &request, auto &response) {

@@ -32,11 +32,11 @@ void registerApiKeyRoutes(Service &service)
         while (service.store.apiKeys.contains(key.left(8)));
         // Only a hash is kept: the full key is in this answer and nowhere else.
         service.store.apiKeys.insert(
-            key.left(8), QJsonObject{{"owner", *username},
-                                     {"prefix", key.left(8)},
-                                     {"sha256", QString::fromLatin1(QCryptographicHash::hash(
-                                                                        key.toLatin1(), QCryptographicHash::Sha256)
-                                                                        .toHex())}});
+            key.left(8),
+            QJsonObject{{"owner", *username},
+                        {"prefix", key.left(8)},
+                        {"sha256", QString::fromLatin1(
+                                       QCryptographicHash::hash(key.toLatin1(), QCryptographicHash::Sha256).toHex())}});
         service.store.save();
         Http::json(response, 201, QJsonObject{{"key", key}});
     });

@@ -63,7 +63,8 @@ void addAccount(Service &service, const httplib::Request &request, httplib::Resp
         QStringLiteral("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
     checkPattern(check, "apple_id", appleId, tenCharacters, "A Team ID is 10 capital letters and digits.");
     checkPattern(check, "api_key_id", keyId, tenCharacters, "A key ID is 10 capital letters and digits.");
-    checkPattern(check, "api_issuer_id", issuerId, uuid, "An issuer ID looks like 57246542-96fe-1a63-e053-0824d011072a.");
+    checkPattern(check, "api_issuer_id", issuerId, uuid,
+                 "An issuer ID looks like 57246542-96fe-1a63-e053-0824d011072a.");
     if (upload.fileName.isEmpty())
         check.error("api_private_key", "No file was submitted.");
     else if (upload.tooLarge || !privateKey.trimmed().startsWith("-----BEGIN PRIVATE KEY-----")
@@ -80,7 +81,11 @@ void addAccount(Service &service, const httplib::Request &request, httplib::Resp
 
     const QString key = service.store.newKey();
     const QJsonObject account{
-        {"key", key}, {"name", name}, {"apple_id", appleId}, {"api_key_id", keyId}, {"api_issuer_id", issuerId},
+        {"key", key},
+        {"name", name},
+        {"apple_id", appleId},
+        {"api_key_id", keyId},
+        {"api_issuer_id", issuerId},
         {"manager", *username},
         {"private_key_sha256",
          QString::fromLatin1(QCryptographicHash::hash(privateKey, QCryptographicHash::Sha256).toHex())}};
@@ -161,7 +166,8 @@ void addApplication(Service &service, const httplib::Request &request, httplib::
         return check.reject(response);
 
     const QString key = service.store.newKey();
-    const QString appleName = appleCreate.toBool() ? name : QStringLiteral("XC ") + QString(bundleId).replace(u'.', u' ');
+    const QString appleName =
+        appleCreate.toBool() ? name : QStringLiteral("XC ") + QString(bundleId).replace(u'.', u' ');
     const QJsonObject application{
         {"key", key}, {"name", name}, {"apple_name", appleName}, {"bundle_id", bundleId}, {"account", accountKey}};
     service.store.applications.insert(key, application);
@@ -180,7 +186,8 @@ void buildNumber(Service &service, const httplib::Request &request, httplib::Res
         return Http::notFound(response);
     QJsonValue highest = QJsonValue::Null;
     for (const QJsonObject &build : service.store.builds) {
-        if (build.value(u"application") == application.value(u"key") && build.value(u"build_type").toString() == u"publication"
+        if (build.value(u"application") == application.value(u"key")
+            && build.value(u"build_type").toString() == u"publication"
             && build.value(u"status_code").toString() == u"succeeded" && build.contains(u"build_number")
             && (highest.isNull() || build.value(u"build_number").toInt() > highest.toInt()))
             highest = build.value(u"build_number");
@@ -195,10 +202,9 @@ void registerAppleRoutes(Service &service)
     httplib::Server &server = service.server;
     server.Get("/api/v1/developer-accounts/",
                [&](const auto &request, auto &response) { listAccounts(service, request, response); });
-    server.Post("/api/v1/developer-accounts/", [&](const httplib::Request &request, httplib::Response &response,
-                                                   const httplib::ContentReader &reader) {
-        addAccount(service, request, response, reader);
-    });
+    server.Post("/api/v1/developer-accounts/",
+                [&](const httplib::Request &request, httplib::Response &response,
+                    const httplib::ContentReader &reader) { addAccount(service, request, response, reader); });
     server.Delete(R"(/api/v1/developer-accounts/([a-z0-9]+)/)", [&](const auto &request, auto &response) {
         const auto manager = [](const QJsonObject &account) { return account.value(u"manager").toString(); };
         deleteManaged(service, request, response, service.store.accounts, manager, [&](const QString &key) {

@@ -41,20 +41,17 @@ TokenSigner::TokenSigner(const QString &secretFile, std::chrono::seconds lifetim
 
 QByteArray TokenSigner::sign(const QByteArray &signingInput) const
 {
-    return QMessageAuthenticationCode::hash(signingInput, m_secret, QCryptographicHash::Sha256)
-        .toBase64(base64Url);
+    return QMessageAuthenticationCode::hash(signingInput, m_secret, QCryptographicHash::Sha256).toBase64(base64Url);
 }
 
 QString TokenSigner::issue(const QString &username, const QString &email) const
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const QJsonObject header{{"alg", "HS256"}, {"typ", "JWT"}};
-    const QJsonObject payload{{"username", username},
-                              {"email", email},
-                              {"iat", now},
-                              {"exp", now + m_lifetime.count()}};
-    const QByteArray signingInput = QJsonDocument(header).toJson(QJsonDocument::Compact).toBase64(base64Url)
-        + '.' + QJsonDocument(payload).toJson(QJsonDocument::Compact).toBase64(base64Url);
+    const QJsonObject payload{
+        {"username", username}, {"email", email}, {"iat", now}, {"exp", now + m_lifetime.count()}};
+    const QByteArray signingInput = QJsonDocument(header).toJson(QJsonDocument::Compact).toBase64(base64Url) + '.'
+                                    + QJsonDocument(payload).toJson(QJsonDocument::Compact).toBase64(base64Url);
     return QString::fromLatin1(signingInput + '.' + sign(signingInput));
 }
 
@@ -66,10 +63,9 @@ TokenSigner::Verified TokenSigner::verify(const QString &token) const
     const QByteArray expected = sign(parts[0] + '.' + parts[1]);
     if (expected.size() != parts[2].size()
         || QMessageAuthenticationCode::hash(expected, m_secret, QCryptographicHash::Sha256)
-            != QMessageAuthenticationCode::hash(parts[2], m_secret, QCryptographicHash::Sha256))
+               != QMessageAuthenticationCode::hash(parts[2], m_secret, QCryptographicHash::Sha256))
         return {Check::badSignature, {}};
-    const QJsonObject payload =
-        QJsonDocument::fromJson(QByteArray::fromBase64(parts[1], base64Url)).object();
+    const QJsonObject payload = QJsonDocument::fromJson(QByteArray::fromBase64(parts[1], base64Url)).object();
     if (payload.value(u"exp").toInteger() <= QDateTime::currentSecsSinceEpoch())
         return {Check::expired, {}};
     return {Check::valid, payload.value(u"username").toString()};
@@ -80,8 +76,8 @@ namespace Passwords {
 QJsonObject hash(const QString &password)
 {
     const QByteArray salt = Store::randomBytes(16);
-    const QByteArray derived = QPasswordDigestor::deriveKeyPbkdf2(
-        QCryptographicHash::Sha256, password.toUtf8(), salt, passwordIterations, 32);
+    const QByteArray derived =
+        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, passwordIterations, 32);
     return {{"algorithm", "pbkdf2_sha256"},
             {"iterations", passwordIterations},
             {"salt", QString::fromLatin1(salt.toBase64())},
@@ -92,13 +88,12 @@ bool matches(const QString &password, const QJsonObject &stored)
 {
     const QByteArray salt = QByteArray::fromBase64(stored.value(u"salt").toString().toLatin1());
     const QByteArray expected = QByteArray::fromBase64(stored.value(u"hash").toString().toLatin1());
-    const QByteArray derived =
-        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
-                                           stored.value(u"iterations").toInt(), expected.size());
+    const QByteArray derived = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
+                                                                  stored.value(u"iterations").toInt(), expected.size());
     // Compared through a keyed hash so that the time taken says nothing about the match.
     return !expected.isEmpty()
-        && QMessageAuthenticationCode::hash(derived, salt, QCryptographicHash::Sha256)
-        == QMessageAuthenticationCode::hash(expected, salt, QCryptographicHash::Sha256);
+           && QMessageAuthenticationCode::hash(derived, salt, QCryptographicHash::Sha256)
+                  == QMessageAuthenticationCode::hash(expected, salt, QCryptographicHash::Sha256);
 }
 
 } // namespace Passwords

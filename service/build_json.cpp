@@ -42,8 +42,7 @@ QJsonObject publicBuild(const Store &store, const QJsonObject &build)
     QJsonObject result;
     copyPresent(result, build,
                 {"key", "name", "creator", "flutter_version", "min_sdk", "app_version", "build_number", "mode",
-                 "target", "flavor", "status_code", "substatus_code", "start_time", "finish_time",
-                 "error_message"});
+                 "target", "flavor", "status_code", "substatus_code", "start_time", "finish_time", "error_message"});
     const QString type = build.value(u"build_type").toString();
     result.insert("build_type", buildTypeLabel(type));
     result.insert("source", build.value(u"key").toString() + QStringLiteral(".zip"));
@@ -56,15 +55,16 @@ QJsonObject publicBuild(const Store &store, const QJsonObject &build)
         result.insert("application", application.value(u"name"));
         const QJsonObject account = store.accounts.value(application.value(u"account").toString());
         if (type != u"configuration") {
-            result.insert("certificate", QStringLiteral("Apple Distribution: %1 (%2)")
-                                             .arg(account.value(u"name").toString(), account.value(u"apple_id").toString()));
+            result.insert("certificate",
+                          QStringLiteral("Apple Distribution: %1 (%2)")
+                              .arg(account.value(u"name").toString(), account.value(u"apple_id").toString()));
             result.insert("profile", QStringLiteral("%1 %2").arg(application.value(u"bundle_id").toString(),
                                                                  buildTypeLabel(type)));
         }
     }
     if (type == u"configuration")
-        result.insert("remote_desktop_status",
-                      build.value(u"status_code").toString() == u"config" ? QStringLiteral("Ready")
-                                                                         : QStringLiteral("Off"));
+        result.insert("remote_desktop_status", build.value(u"status_code").toString() == u"config"
+                                                   ? QStringLiteral("Ready")
+                                                   : QStringLiteral("Off"));
     return result;
 }

@@ -24,8 +24,8 @@ const QStringList stableVersions{"3.24.5", "3.24.4", "3.22.3", "3.19.6"};
 const QStringList betaVersions{"3.27.0-0.2.pre", "3.26.0-0.1.pre"};
 
 // The build `key` of the route if `username` may see it; answers 404 otherwise.
-std::optional<QJsonObject> visibleBuild(Service &service, const httplib::Request &request,
-                                        httplib::Response &response, const QString &username)
+std::optional<QJsonObject> visibleBuild(Service &service, const httplib::Request &request, httplib::Response &response,
+                                        const QString &username)
 {
     const QJsonObject build = service.store.builds.value(Http::pathParameter(request, 1));
     if (build.isEmpty() || !service.store.canSeeBuild(username, build)) {
@@ -100,9 +100,14 @@ void checkStartFields(Service &service, const Upload &upload, const QString &use
     if (!buildNumber.isEmpty() && (!isNumber || number < 0))
         check.error("build_number", "A valid non-negative integer is required.");
 
-    build = QJsonObject{{"build_type", type},       {"mode", mode},     {"flutter_version", flutter},
-                        {"application", applicationKey}, {"min_sdk", minSdk}, {"app_version", appVersion},
-                        {"target", upload.field("target")}, {"flavor", upload.field("flavor")}};
+    build = QJsonObject{{"build_type", type},
+                        {"mode", mode},
+                        {"flutter_version", flutter},
+                        {"application", applicationKey},
+                        {"min_sdk", minSdk},
+                        {"app_version", appVersion},
+                        {"target", upload.field("target")},
+                        {"flavor", upload.field("flavor")}};
     if (!buildNumber.isEmpty())
         build.insert("build_number", number);
     const QString appName = application.value(u"name").toString();
@@ -161,16 +166,17 @@ void startBuild(Service &service, const httplib::Request &request, httplib::Resp
 QJsonObject connectionOf(Service &service, const QJsonObject &build)
 {
     const bool localSsh = service.options.sshPort > 0;
-    return {{"key", build.value(u"key")},
-            {"name", build.value(u"name")},
-            {"host_ip", "127.0.0.1"},
-            {"remote_desktop_status", "Ready"},
-            {"rustdesk_id", QStringLiteral("1%1").arg(build.value(u"key").toString().size() * 111111111)},
-            {"rustdesk_password", QString::fromLatin1(Store::randomBytes(6).toHex())},
-            {"remote_desktop_port", 5900},
-            {"ssh_port", localSsh ? service.options.sshPort : 22},
-            {"password", localSsh ? service.options.sshPassword : QString::fromLatin1(Store::randomBytes(9).toBase64())},
-            {"stop_time", QDateTime::currentDateTimeUtc().addSecs(2 * 3600).toString(Qt::ISODate)}};
+    return {
+        {"key", build.value(u"key")},
+        {"name", build.value(u"name")},
+        {"host_ip", "127.0.0.1"},
+        {"remote_desktop_status", "Ready"},
+        {"rustdesk_id", QStringLiteral("1%1").arg(build.value(u"key").toString().size() * 111111111)},
+        {"rustdesk_password", QString::fromLatin1(Store::randomBytes(6).toHex())},
+        {"remote_desktop_port", 5900},
+        {"ssh_port", localSsh ? service.options.sshPort : 22},
+        {"password", localSsh ? service.options.sshPassword : QString::fromLatin1(Store::randomBytes(9).toBase64())},
+        {"stop_time", QDateTime::currentDateTimeUtc().addSecs(2 * 3600).toString(Qt::ISODate)}};
 }
 
 void serveFile(httplib::Response &response, const QString &path, const char *contentType)
@@ -241,14 +247,14 @@ void registerBuildRoutes(Service &service)
 {
     httplib::Server &server = service.server;
     server.Get("/api/v1/builds/", [&](const auto &request, auto &response) { listBuilds(service, request, response); });
-    server.Post("/api/v1/builds/", [&](const httplib::Request &request, httplib::Response &response,
-                                       const httplib::ContentReader &reader) {
-        startBuild(service, request, response, reader);
-    });
+    server.Post("/api/v1/builds/",
+                [&](const httplib::Request &request, httplib::Response &response,
+                    const httplib::ContentReader &reader) { startBuild(service, request, response, reader); });
     server.Get("/api/v1/flutter-versions/", [&](const auto &request, auto &response) {
         if (service.authenticate(request, response))
-            Http::json(response, 200, QJsonObject{{"stable", QJsonArray::fromStringList(stableVersions)},
-                                                  {"beta", QJsonArray::fromStringList(betaVersions)}});
+            Http::json(response, 200,
+                       QJsonObject{{"stable", QJsonArray::fromStringList(stableVersions)},
+                                   {"beta", QJsonArray::fromStringList(betaVersions)}});
     });
     server.Get(R"(/api/v1/builds/([a-z0-9]+)/)",
                perBuild(service, [&](const auto &, auto &response, const QJsonObject &build, auto &) {
@@ -266,15 +272,18 @@ void registerBuildRoutes(Service &service)
     server.Get(R"(/api/v1/builds/([a-z0-9]+)/connect)",
                perBuild(service, [&](const auto &, auto &response, const QJsonObject &build, auto &) {
                    if (build.value(u"status_code").toString() != u"config")
-                       return Http::detail(response, 400, QStringLiteral("The build's machine is not open for configuration."));
+                       return Http::detail(response, 400,
+                                           QStringLiteral("The build's machine is not open for configuration."));
                    Http::json(response, 200, connectionOf(service, build));
                }));
     server.Get(R"(/api/v1/builds/([a-z0-9]+)/ipa/)",
                perBuild(service, [&](const auto &, auto &response, const QJsonObject &build, auto &) {
-                   if (build.value(u"status_code").toString() != u"succeeded" || build.value(u"build_type").toString() != u"ad-hoc")
+                   if (build.value(u"status_code").toString() != u"succeeded"
+                       || build.value(u"build_type").toString() != u"ad-hoc")
                        return Http::detail(response, 400, QStringLiteral("This build has no IPA."));
-                   Http::json(response, 200, QJsonObject{{"url", QStringLiteral("%1/media/ipa/%2/app.ipa")
-                                                                     .arg(service.address(), build.value(u"key").toString())}});
+                   Http::json(response, 200,
+                              QJsonObject{{"url", QStringLiteral("%1/media/ipa/%2/app.ipa")
+                                                      .arg(service.address(), build.value(u"key").toString())}});
                }));
     server.Get(R"(/api/v1/builds/([a-z0-9]+)/logs/)",
                perBuild(service, [&](const auto &, auto &response, const QJsonObject &build, auto &) {
@@ -283,18 +292,23 @@ void registerBuildRoutes(Service &service)
                        lines.append(line.toString());
                    Http::json(response, 200, lines.join(u'\n'));
                }));
-    server.Get(R"(/api/v1/builds/([a-z0-9]+)/result/)",
-               perBuild(service, [&](const auto &, auto &response, const QJsonObject &build, auto &) {
-                   if (!build.value(u"has_changes").toBool())
-                       return Http::json(response, 400, QJsonObject{{"non_field_errors", QJsonArray{"There is no result for this build."}}});
-                   serveFile(response, QDir(service.store.resultFolder(build.value(u"key").toString())).filePath("source.zip"),
-                             "application/zip");
-               }));
+    server.Get(
+        R"(/api/v1/builds/([a-z0-9]+)/result/)",
+        perBuild(service, [&](const auto &, auto &response, const QJsonObject &build, auto &) {
+            if (!build.value(u"has_changes").toBool())
+                return Http::json(response, 400,
+                                  QJsonObject{{"non_field_errors", QJsonArray{"There is no result for this build."}}});
+            serveFile(response, QDir(service.store.resultFolder(build.value(u"key").toString())).filePath("source.zip"),
+                      "application/zip");
+        }));
     server.Get(R"(/api/v1/builds/([a-z0-9]+)/patch/)",
                perBuild(service, [&](const auto &, auto &response, const QJsonObject &build, auto &) {
                    if (!build.value(u"has_changes").toBool())
-                       return Http::json(response, 400, QJsonObject{{"non_field_errors", QJsonArray{"There is no patch for this build."}}});
-                   serveFile(response, QDir(service.store.resultFolder(build.value(u"key").toString())).filePath("tarnix.patch"),
+                       return Http::json(
+                           response, 400,
+                           QJsonObject{{"non_field_errors", QJsonArray{"There is no patch for this build."}}});
+                   serveFile(response,
+                             QDir(service.store.resultFolder(build.value(u"key").toString())).filePath("tarnix.patch"),
                              "text/x-diff");
                }));
     server.Get(R"(/events/builds/([a-z0-9]+)/logs)",
@@ -303,7 +317,8 @@ void registerBuildRoutes(Service &service)
     server.Get(R"(/media/ipa/([a-z0-9]+)/app.ipa)", [&](const auto &request, auto &response) {
         const auto lock = service.store.lock();
         const QJsonObject build = service.store.builds.value(Http::pathParameter(request, 1));
-        if (build.value(u"status_code").toString() != u"succeeded" || build.value(u"build_type").toString() != u"ad-hoc")
+        if (build.value(u"status_code").toString() != u"succeeded"
+            || build.value(u"build_type").toString() != u"ad-hoc")
             return Http::notFound(response);
         response.set_content("Simulated IPA of build " + build.value(u"key").toString().toStdString() + "\n",
                              "application/octet-stream");

@@ -17,8 +17,7 @@ const QStringList runningCodes{"created", "waiting_instance", "in_progress", "co
 QList<TimelineStep> timelineOf(const QJsonObject &build)
 {
     QList<TimelineStep> steps = commonTimeline();
-    steps += build.value(u"build_type").toString() == u"configuration" ? configurationTimeline()
-                                                                       : compileTimeline();
+    steps += build.value(u"build_type").toString() == u"configuration" ? configurationTimeline() : compileTimeline();
     return steps;
 }
 
@@ -43,8 +42,7 @@ QString failureOf(const Store &store, const QJsonObject &build)
     for (const QJsonObject &other : store.builds) {
         if (other.value(u"key") != build.value(u"key") && other.value(u"build_type") == build.value(u"build_type")
             && other.value(u"application") == build.value(u"application")
-            && other.value(u"status_code").toString() == u"succeeded"
-            && other.value(u"build_number").toInt() >= number)
+            && other.value(u"status_code").toString() == u"succeeded" && other.value(u"build_number").toInt() >= number)
             return QStringLiteral("The build number %1 has already been published for this application.").arg(number);
     }
     return {};
@@ -79,9 +77,9 @@ void BuildRunner::schedule(const QString &buildKey, int index, double seconds)
     const auto delay = std::chrono::duration<double>(seconds / std::max(m_service.options.speed, 0.001));
     {
         std::lock_guard guard(m_mutex);
-        m_steps.push_back({std::chrono::steady_clock::now()
-                               + std::chrono::duration_cast<std::chrono::steady_clock::duration>(delay),
-                           buildKey, index});
+        m_steps.push_back(
+            {std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(delay),
+             buildKey, index});
     }
     m_changed.notify_all();
 }

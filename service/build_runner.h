@@ -34,8 +34,7 @@ public:
     bool stop(const QString &buildKey);
 
     // Events of `buildKey` after `seen` (updated), waiting at most `timeout` for one.
-    std::vector<BuildEvent> waitForEvents(const QString &buildKey, size_t &seen,
-                                          std::chrono::milliseconds timeout);
+    std::vector<BuildEvent> waitForEvents(const QString &buildKey, size_t &seen, std::chrono::milliseconds timeout);
     // How many events `buildKey` has had so far: a new stream starts from there.
     size_t eventCount(const QString &buildKey);
 

@@ -37,9 +37,9 @@ const QList<TimelineStep> &compileTimeline()
 QString statusLabel(const QString &statusCode)
 {
     static const QHash<QString, QString> labels{
-        {"created", "Created"},       {"waiting_instance", "Waiting for a machine"},
+        {"created", "Created"},         {"waiting_instance", "Waiting for a machine"},
         {"in_progress", "In progress"}, {"config", "Configuration"},
-        {"succeeded", "Succeeded"},   {"failed", "Failed"},
+        {"succeeded", "Succeeded"},     {"failed", "Failed"},
         {"stopped", "Stopped"},
     };
     return labels.value(statusCode, statusCode);

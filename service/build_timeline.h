@@ -7,9 +7,9 @@
 // long after the previous step, in seconds before the speed factor.
 struct TimelineStep {
     double delay;
-    QString statusCode;    // empty: unchanged
+    QString statusCode; // empty: unchanged
     QString substatusCode; // empty: unchanged
-    QStringList logLines;  // sent as one log event
+    QStringList logLines; // sent as one log event
 };
 
 // The steps every build goes through until it runs on its machine.

@@ -35,23 +35,24 @@ QJsonObject finishedBuild(Service &service, const QString &creator, const QStrin
     writeZip(service.store.sourcePath(key), demoProject);
     const QDateTime finished = QDateTime::currentDateTimeUtc().addDays(-daysAgo);
     const QString appName = service.store.applications.value(application).value(u"name").toString();
-    QJsonObject build{{"key", key},
-                      {"name", appName.isEmpty() ? QStringLiteral("Configuration") : appName + QStringLiteral(" 1.2.0")},
-                      {"build_type", type},
-                      {"application", application},
-                      {"creator", creator},
-                      {"flutter_version", "3.24.5"},
-                      {"min_sdk", "12.0"},
-                      {"app_version", "1.2.0"},
-                      {"build_number", buildNumber},
-                      {"mode", type == u"configuration" ? "debug" : "release"},
-                      {"target", "lib/main.dart"},
-                      {"status_code", status},
-                      {"substatus_code", "done"},
-                      {"start_time", finished.addSecs(-600).toString(Qt::ISODate)},
-                      {"finish_time", finished.toString(Qt::ISODate)},
-                      {"log", QJsonArray{"Build created.", "Machine reserved.", "Running flutter pub get...",
-                                         "Got dependencies!", "Build " + statusLabel(status).toLower() + "."}}};
+    QJsonObject build{
+        {"key", key},
+        {"name", appName.isEmpty() ? QStringLiteral("Configuration") : appName + QStringLiteral(" 1.2.0")},
+        {"build_type", type},
+        {"application", application},
+        {"creator", creator},
+        {"flutter_version", "3.24.5"},
+        {"min_sdk", "12.0"},
+        {"app_version", "1.2.0"},
+        {"build_number", buildNumber},
+        {"mode", type == u"configuration" ? "debug" : "release"},
+        {"target", "lib/main.dart"},
+        {"status_code", status},
+        {"substatus_code", "done"},
+        {"start_time", finished.addSecs(-600).toString(Qt::ISODate)},
+        {"finish_time", finished.toString(Qt::ISODate)},
+        {"log", QJsonArray{"Build created.", "Machine reserved.", "Running flutter pub get...", "Got dependencies!",
+                           "Build " + statusLabel(status).toLower() + "."}}};
     if (status == u"failed")
         build.insert("error_message", "Xcode build failed: no provisioning profile matches the bundle ID.");
     if (type == u"configuration" && status == u"stopped")
@@ -76,13 +77,11 @@ void seedDemoData(Service &service)
                                     {"api_issuer_id", "57246542-96fe-1a63-e053-0824d011072a"},
                                     {"manager", "demo"}});
     QStringList applications;
-    for (const auto &[name, bundleId] : {std::pair{"Demo App", "io.tarnix.demo"}, std::pair{"Weather", "io.tarnix.weather"}}) {
+    for (const auto &[name, bundleId] :
+         {std::pair{"Demo App", "io.tarnix.demo"}, std::pair{"Weather", "io.tarnix.weather"}}) {
         const QString key = store.newKey();
-        store.applications.insert(key, {{"key", key},
-                                        {"name", name},
-                                        {"apple_name", name},
-                                        {"bundle_id", bundleId},
-                                        {"account", account}});
+        store.applications.insert(
+            key, {{"key", key}, {"name", name}, {"apple_name", name}, {"bundle_id", bundleId}, {"account", account}});
         applications.append(key);
     }
     const QString team = store.newKey();

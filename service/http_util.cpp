@@ -33,15 +33,13 @@ std::optional<QJsonObject> jsonBody(const httplib::Request &request, httplib::Re
     if (request.body.empty())
         return QJsonObject();
     QJsonParseError error;
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray::fromStdString(request.body), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(request.body), &error);
     if (error.error != QJsonParseError::NoError) {
         detail(response, 400, QStringLiteral("JSON parse error - %1").arg(error.errorString()));
         return std::nullopt;
     }
     if (!document.isObject()) {
-        json(response, 400,
-             QJsonObject{{"non_field_errors", QJsonArray{"Invalid data. Expected a dictionary."}}});
+        json(response, 400, QJsonObject{{"non_field_errors", QJsonArray{"Invalid data. Expected a dictionary."}}});
         return std::nullopt;
     }
     return document.object();

@@ -29,8 +29,10 @@ std::optional<ServiceOptions> parseOptions(const QCoreApplication &application, 
         {"seed", "Seed of generated keys.", "S", "1"},
         {"token-lifetime", "Lifetime of access tokens, in seconds.", "SECONDS", "3600"},
         {"no-demo", "Start without the demo account and its data."},
-        {"ssh-port", "Port of a local sshd that configuration builds hand out as their machine "
-                     "(its password comes from TARNIX_LOCAL_SSH_PASSWORD).", "N", "0"},
+        {"ssh-port",
+         "Port of a local sshd that configuration builds hand out as their machine "
+         "(its password comes from TARNIX_LOCAL_SSH_PASSWORD).",
+         "N", "0"},
     });
     parser.process(application);
 
@@ -63,7 +65,7 @@ void installLimitsAndErrors(httplib::Server &server)
     server.set_payload_max_length(uploadLimit);
     server.set_pre_routing_handler([](const httplib::Request &request, httplib::Response &response) {
         const bool upload = request.method == "POST"
-            && (request.path == "/api/v1/builds/" || request.path == "/api/v1/developer-accounts/");
+                            && (request.path == "/api/v1/builds/" || request.path == "/api/v1/developer-accounts/");
         const size_t length = std::strtoull(request.get_header_value("Content-Length").c_str(), nullptr, 10);
         if (length > (upload ? uploadLimit : jsonBodyLimit)) {
             Http::detail(response, 413, QStringLiteral("The request is too large."));
@@ -115,8 +117,9 @@ int main(int argc, char *argv[])
     registerApiKeyRoutes(service);
     registerFeedRoutes(service);
 
-    service.boundPort = options->port == 0 ? service.server.bind_to_any_port("127.0.0.1")
-                                           : (service.server.bind_to_port("127.0.0.1", options->port) ? options->port : -1);
+    service.boundPort = options->port == 0
+                            ? service.server.bind_to_any_port("127.0.0.1")
+                            : (service.server.bind_to_port("127.0.0.1", options->port) ? options->port : -1);
     if (service.boundPort <= 0) {
         std::cerr << "Could not listen on 127.0.0.1:" << options->port << "\n";
         return 1;

@@ -78,12 +78,10 @@ bool git(const QDir &folder, const QStringList &arguments, QByteArray *output = 
 {
     QProcess process;
     process.setWorkingDirectory(folder.path());
-    process.start(QStringLiteral("git"),
-                  QStringList{"-c", "user.name=Tarnix", "-c", "user.email=builds@tarnix.local",
-                              "-c", "commit.gpgsign=false", "-c", "core.autocrlf=false"}
-                      + arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
+    process.start(QStringLiteral("git"), QStringList{"-c", "user.name=Tarnix", "-c", "user.email=builds@tarnix.local",
+                                                     "-c", "commit.gpgsign=false", "-c", "core.autocrlf=false"}
+                                             + arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return false;
     if (output)
         *output = process.readAllStandardOutput();

@@ -45,7 +45,7 @@ std::optional<QString> Service::authenticate(const httplib::Request &request, ht
 }
 
 std::optional<Service::UserAndBody> Service::authenticateWithBody(const httplib::Request &request,
-                                                                 httplib::Response &response)
+                                                                  httplib::Response &response)
 {
     const auto username = authenticate(request, response);
     if (!username)

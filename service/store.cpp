@@ -99,8 +99,7 @@ QList<QJsonObject> Store::teamsOf(const QString &username) const
 {
     QList<QJsonObject> result;
     for (const QJsonObject &team : teams) {
-        if (team.value(u"manager").toString() == username
-            || team.value(u"members").toArray().contains(username))
+        if (team.value(u"manager").toString() == username || team.value(u"members").toArray().contains(username))
             result.append(team);
     }
     return result;

@@ -23,11 +23,11 @@ public:
     std::unique_lock<std::mutex> lock() { return std::unique_lock(m_mutex); }
 
     // Collections, by key. Callers hold the lock.
-    Records users;        // by username
-    Records accounts;     // developer accounts
+    Records users; // by username
+    Records accounts; // developer accounts
     Records applications;
     Records teams;
-    Records apiKeys;      // by key prefix
+    Records apiKeys; // by key prefix
     Records builds;
 
     // A new key of `length` lower-case letters and digits, from the seeded generator.

@@ -98,9 +98,9 @@ void changeLink(Service &service, const httplib::Request &request, httplib::Resp
     const QString recordKey = Http::pathParameter(request, 1);
     const bool isApplication = kind == u"applications";
     const QJsonObject record = (isApplication ? service.store.applications : service.store.accounts).value(recordKey);
-    const QString recordManager = isApplication
-        ? service.store.accounts.value(record.value(u"account").toString()).value(u"manager").toString()
-        : record.value(u"manager").toString();
+    const QString recordManager =
+        isApplication ? service.store.accounts.value(record.value(u"account").toString()).value(u"manager").toString()
+                      : record.value(u"manager").toString();
     if (record.isEmpty() || recordManager != *username)
         return Http::notFound(response);
     QJsonObject *team = teamFor(service, *username, Http::pathParameter(request, 2), response, true);
@@ -161,9 +161,11 @@ void registerTeamRoutes(Service &service)
     });
     const std::string member = R"(/api/v1/teams/([a-z0-9]+)/members/([\w.@+-]+)/)";
     server.Post(member, [&](const auto &request, auto &response) { changeMember(service, request, response, true); });
-    server.Delete(member, [&](const auto &request, auto &response) { changeMember(service, request, response, false); });
-    for (const auto &[path, kind] : {std::pair{R"(/api/v1/applications/([a-z0-9]+)/teams/([a-z0-9]+)/)", "applications"},
-                                     std::pair{R"(/api/v1/developer-accounts/([a-z0-9]+)/teams/([a-z0-9]+)/)", "accounts"}}) {
+    server.Delete(member,
+                  [&](const auto &request, auto &response) { changeMember(service, request, response, false); });
+    for (const auto &[path, kind] :
+         {std::pair{R"(/api/v1/applications/([a-z0-9]+)/teams/([a-z0-9]+)/)", "applications"},
+          std::pair{R"(/api/v1/developer-accounts/([a-z0-9]+)/teams/([a-z0-9]+)/)", "accounts"}}) {
         const QString links = QString::fromLatin1(kind);
         server.Post(path, [&service, links](const auto &request, auto &response) {
             changeLink(service, request, response, links, true);

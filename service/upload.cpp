@@ -10,8 +10,8 @@ namespace {
 constexpr qsizetype fieldLimit = 64 * 1024;
 }
 
-Upload Upload::read(const httplib::ContentReader &reader, const QString &fileField,
-                    const QString &filePath, qint64 fileLimit)
+Upload Upload::read(const httplib::ContentReader &reader, const QString &fileField, const QString &filePath,
+                    qint64 fileLimit)
 {
     Upload upload;
     QString current;

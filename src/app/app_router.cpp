@@ -60,8 +60,8 @@ Route firstPageOf(Section section)
 
 bool isSectionHome(Route route)
 {
-    return route == Route::ProfileHomeRoute || route == Route::BuildsHomeRoute
-        || route == Route::ApplicationsHomeRoute || route == Route::AppleHomeRoute || route == Route::TeamHomeRoute;
+    return route == Route::ProfileHomeRoute || route == Route::BuildsHomeRoute || route == Route::ApplicationsHomeRoute
+           || route == Route::AppleHomeRoute || route == Route::TeamHomeRoute;
 }
 
 } // namespace
@@ -135,9 +135,8 @@ void AppRouter::navigate(Route route, QVariant arguments)
     }
     QList<Entry> &stack = m_sections[int(*section)];
     const Route target = isSectionHome(route) ? firstPageOf(*section) : route;
-    const auto existing = std::find_if(stack.begin(), stack.end(), [&](const Entry &page) {
-        return page.route == target;
-    });
+    const auto existing =
+        std::find_if(stack.begin(), stack.end(), [&](const Entry &page) { return page.route == target; });
     if (existing != stack.end() && !arguments.isValid())
         stack.erase(existing + 1, stack.end());
     else

@@ -19,9 +19,7 @@ public:
     template<typename T>
     void registerLazySingleton(std::function<std::shared_ptr<T>()> factory)
     {
-        store(typeid(T), Entry{{}, [factory = std::move(factory)] {
-                                   return std::shared_ptr<void>(factory());
-                               }});
+        store(typeid(T), Entry{{}, [factory = std::move(factory)] { return std::shared_ptr<void>(factory()); }});
     }
 
     template<typename T>

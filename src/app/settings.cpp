@@ -35,15 +35,13 @@ Settings Settings::fromEnvironment(const QProcessEnvironment &variables)
     Settings result;
     if (variables.value(QStringLiteral("TARNIX_ENVIRONMENT")) == u"local")
         result.environment = Environment::local;
-    result.base = withoutTrailingSlash(
-        valueOr(variables, QStringLiteral("TARNIX_BASE_URL"), productionAddress));
+    result.base = withoutTrailingSlash(valueOr(variables, QStringLiteral("TARNIX_BASE_URL"), productionAddress));
     result.api = withoutTrailingSlash(valueOr(variables, QStringLiteral("TARNIX_API_URL"), result.base));
-    result.documentationHost =
-        valueOr(variables, QStringLiteral("TARNIX_DOCS_HOST"), QStringLiteral("docs.tarnix.io"));
+    result.documentationHost = valueOr(variables, QStringLiteral("TARNIX_DOCS_HOST"), QStringLiteral("docs.tarnix.io"));
     result.rustdeskRelayHost =
         valueOr(variables, QStringLiteral("TARNIX_RUSTDESK_RELAY"), QStringLiteral("relay.tarnix.io"));
-    result.communityChatUrl = valueOr(variables, QStringLiteral("TARNIX_COMMUNITY_CHAT_URL"),
-                                      QStringLiteral("https://discord.gg/tarnix"));
+    result.communityChatUrl =
+        valueOr(variables, QStringLiteral("TARNIX_COMMUNITY_CHAT_URL"), QStringLiteral("https://discord.gg/tarnix"));
     result.sourceRepositoryUrl = valueOr(variables, QStringLiteral("TARNIX_SOURCE_REPOSITORY_URL"),
                                          QStringLiteral("https://github.com/tarnix-io"));
     result.websiteUrl = valueOr(variables, QStringLiteral("TARNIX_WEBSITE_URL"), result.base);

@@ -12,8 +12,8 @@ QString environmentText(Environment environment);
 // first request: compiled-in production values, overridden by TARNIX_* variables.
 struct Settings {
     Environment environment = Environment::prod;
-    QString base;              // the service's public web address, no trailing slash
-    QString api;               // root of the REST interface, no trailing slash
+    QString base; // the service's public web address, no trailing slash
+    QString api; // root of the REST interface, no trailing slash
     QString documentationHost; // host of the documentation site
     QString rustdeskRelayHost;
     QString communityChatUrl;

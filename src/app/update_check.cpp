@@ -28,7 +28,7 @@ bool admits(const AppcastItem &item, const QString &version)
     const auto minimum = SemanticVersion::parse(item.minimumSystemVersion);
     const auto maximum = SemanticVersion::parse(item.maximumSystemVersion);
     return (!minimum || SemanticVersion::compare(*system, *minimum) >= 0)
-        && (!maximum || SemanticVersion::compare(*system, *maximum) <= 0);
+           && (!maximum || SemanticVersion::compare(*system, *maximum) <= 0);
 }
 
 bool processRunOnce()

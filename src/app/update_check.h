@@ -38,7 +38,7 @@ QList<AppcastItem> parseAppcast(const QString &feed);
 
 // The system the update check runs on.
 struct SystemInfo {
-    QString os;      // "linux", "macos", "windows", or anything else
+    QString os; // "linux", "macos", "windows", or anything else
     QString version; // the operating system's version
     static SystemInfo current();
 };

@@ -5,7 +5,7 @@
 std::optional<DeveloperAccount> DeveloperAccount::fromJson(const QJsonObject &json)
 {
     JsonFields fields(json);
-    DeveloperAccount account{fields.text("key"), fields.text("name"), fields.text("apple_id"),
+    DeveloperAccount account{fields.text("key"),        fields.text("name"),    fields.text("apple_id"),
                              fields.text("api_key_id"), fields.text("manager"), {}};
     for (const QJsonValue &value : fields.optionalArray("applications")) {
         const auto application = Application::fromJson(value.toObject());

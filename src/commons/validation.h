@@ -14,7 +14,7 @@ struct ValidationRules {
     bool isRequired = false;
     QString requiredMessage; // an empty required field without a message counts as valid
     InputKind inputKind = InputKind::text;
-    Validator validator;     // replaces every built-in check when set
+    Validator validator; // replaces every built-in check when set
 };
 
 // The validation message for `text`, or none when it is valid.

@@ -79,11 +79,9 @@ QString shortLocale(const QString &name)
     return (name.size() > 3 ? name.left(2) : name).toLower();
 }
 
-std::optional<QString> verifiedLocale(const QString &name,
-                                      const std::function<bool(const QString &)> &exists)
+std::optional<QString> verifiedLocale(const QString &name, const std::function<bool(const QString &)> &exists)
 {
-    for (const QString &candidate :
-         {name, canonicalizedLocale(name), shortLocale(name), QStringLiteral("fallback")}) {
+    for (const QString &candidate : {name, canonicalizedLocale(name), shortLocale(name), QStringLiteral("fallback")}) {
         if (exists(candidate))
             return candidate;
     }

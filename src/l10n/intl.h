@@ -17,8 +17,7 @@ QString canonicalizedLocale(const QString &name);
 QString shortLocale(const QString &name);
 // The first of the name, its canonical form, its short form and "fallback" that
 // passes `exists`; none when nothing passes.
-std::optional<QString> verifiedLocale(const QString &name,
-                                      const std::function<bool(const QString &)> &exists);
+std::optional<QString> verifiedLocale(const QString &name, const std::function<bool(const QString &)> &exists);
 
 // The locale that lookups use; "en_US" until a catalogue is loaded.
 QString currentLocale();

@@ -31,11 +31,11 @@ const MessageLookup *findGeneratedMessagesFor(const QString &localeName)
 
 bool initializeMessages(const QString &localeName)
 {
-    const auto available = Intl::verifiedLocale(
-        localeName, [](const QString &name) { return deferredLibraries().contains(name); });
+    const auto available =
+        Intl::verifiedLocale(localeName, [](const QString &name) { return deferredLibraries().contains(name); });
     if (!available)
         return false;
-    deferredLibraries().value(*available)();
+    deferredLibraries().value (*available)();
 
     if (!Intl::hasCatalogue(*available)) {
         const QString canonical = Intl::canonicalizedLocale(*available);

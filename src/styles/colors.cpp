@@ -16,8 +16,8 @@ QString css(const QColor &color)
 QColor disabledPrimary()
 {
     const QColor hsl = accent.toHsl();
-    return QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(),
-                            std::clamp(hsl.lightnessF() + 0.1f, 0.0f, 1.0f), hsl.alphaF());
+    return QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), std::clamp(hsl.lightnessF() + 0.1f, 0.0f, 1.0f),
+                            hsl.alphaF());
 }
 
 } // namespace Colors

@@ -17,5 +17,5 @@ QString TextStyle::fontStyleSheet() const
 QString TextStyle::styleSheet() const
 {
     return fontStyleSheet() + QStringLiteral(" color: %1;").arg(Colors::css(color))
-        + (underline ? QStringLiteral(" text-decoration: underline;") : QString());
+           + (underline ? QStringLiteral(" text-decoration: underline;") : QString());
 }

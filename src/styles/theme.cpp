@@ -119,9 +119,8 @@ QScrollBar::handle { background: %12; border-radius: 5px; min-height: 24px; min-
 QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; }
 )")
                         .arg(css(Colors::text), css(Colors::selection), css(Colors::windowBackground),
-                             css(Colors::surface), css(Colors::onSurface), css(Colors::panel),
-                             css(Colors::accent), primaryButton.fontStyleSheet(),
-                             css(Colors::disabledPrimary()))
+                             css(Colors::surface), css(Colors::onSurface), css(Colors::panel), css(Colors::accent),
+                             primaryButton.fontStyleSheet(), css(Colors::disabledPrimary()))
                         .arg(textButton.fontStyleSheet(), css(Colors::accent), css(Colors::panel),
                              css(Colors::inputBorder), inputHint.fontStyleSheet(), css(Colors::formError));
     return sheet + textStyleRules();

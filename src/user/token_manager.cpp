@@ -73,8 +73,7 @@ QCoro::Task<APIResponse<TokenModel>> refreshToken(TokenModel model)
     devLog(QStringLiteral("start refreshing token = TokenModel"));
     const QJsonObject body{{QStringLiteral("token"), model.token}};
     const auto response = co_await APIRequest::post(QStringLiteral("api-token-refresh/"), body);
-    APIResponse<TokenModel> result = response.error ? APIResponse<TokenModel>::from(response)
-                                                    : tokenFrom(response);
+    APIResponse<TokenModel> result = response.error ? APIResponse<TokenModel>::from(response) : tokenFrom(response);
     if (result.error) {
         devLog(QStringLiteral("failed refreshing token"));
         co_await clearToken();

@@ -50,7 +50,8 @@ private slots:
         router.setActiveSection(Section::team);
         QVERIFY(!router.canPop());
         router.setActiveSection(Section::builds);
-        QCOMPARE(routes(router.sectionStack(Section::builds)), (QList{Route::BuildsListRoute, Route::BuildDetailRoute}));
+        QCOMPARE(routes(router.sectionStack(Section::builds)),
+                 (QList{Route::BuildsListRoute, Route::BuildDetailRoute}));
         QCOMPARE(router.sectionStack(Section::builds).last().arguments, QVariant(42));
         QVERIFY(router.canPop());
         router.pop();

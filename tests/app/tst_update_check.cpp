@@ -24,8 +24,9 @@ QString item(const QString &version, const QString &os, const QString &extra = {
 
 QString feed(const QString &items)
 {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\" "
-                          "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>%1</channel></rss>")
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\" "
+               "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>%1</channel></rss>")
         .arg(items);
 }
 
@@ -57,12 +58,18 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("sign");
-        QTest::newRow("patch") << "1.0.5" << "1.0.4" << 1;
-        QTest::newRow("numbers, not text") << "1.0.10" << "1.0.9" << 1;
-        QTest::newRow("equal") << "1.0.4" << "1.0.4" << 0;
-        QTest::newRow("pre-release first") << "1.1.0-beta.2" << "1.1.0" << -1;
-        QTest::newRow("pre-release numbers") << "1.1.0-beta.10" << "1.1.0-beta.9" << 1;
-        QTest::newRow("build ignored") << "1.0.4+7" << "1.0.4" << 0;
+        QTest::newRow("patch") << "1.0.5"
+                               << "1.0.4" << 1;
+        QTest::newRow("numbers, not text") << "1.0.10"
+                                           << "1.0.9" << 1;
+        QTest::newRow("equal") << "1.0.4"
+                               << "1.0.4" << 0;
+        QTest::newRow("pre-release first") << "1.1.0-beta.2"
+                                           << "1.1.0" << -1;
+        QTest::newRow("pre-release numbers") << "1.1.0-beta.10"
+                                             << "1.1.0-beta.9" << 1;
+        QTest::newRow("build ignored") << "1.0.4+7"
+                                       << "1.0.4" << 0;
     }
 
     void versions_compareSemantically()
@@ -86,12 +93,16 @@ private slots:
                                        << "1.0.5" << false;
         QTest::newRow("system name in any case") << "windows" << item("1.0.5", "Windows") << true << "1.0.5" << false;
         QTest::newRow("equal version") << "linux" << item("1.0.4", "linux") << false << "1.0.4" << false;
-        QTest::newRow("critical") << "linux" << item("1.0.6", "", "<sparkle:tags><sparkle:criticalUpdate/></sparkle:tags>")
-                                  << true << "1.0.6" << true;
-        QTest::newRow("system too old") << "linux" << item("1.0.6", "linux", "<sparkle:minimumSystemVersion>99</sparkle:minimumSystemVersion>")
+        QTest::newRow("critical") << "linux"
+                                  << item("1.0.6", "", "<sparkle:tags><sparkle:criticalUpdate/></sparkle:tags>") << true
+                                  << "1.0.6" << true;
+        QTest::newRow("system too old") << "linux"
+                                        << item("1.0.6", "linux",
+                                                "<sparkle:minimumSystemVersion>99</sparkle:minimumSystemVersion>")
                                         << false << "1.0.4" << false;
         QTest::newRow("unreadable version skipped") << "linux" << item("soon", "linux") << false << "1.0.4" << false;
-        QTest::newRow("not xml") << "linux" << "<rss><channel><item>" << false << "1.0.4" << false;
+        QTest::newRow("not xml") << "linux"
+                                 << "<rss><channel><item>" << false << "1.0.4" << false;
     }
 
     void decide()
@@ -128,8 +139,9 @@ private slots:
         QTest::addColumn<int>("asked");
         QTest::newRow("later goes on") << QList{UpdateChoice::later} << false << Route::LoginRoute << 1;
         QTest::newRow("update now stays") << QList{UpdateChoice::updateNow} << false << Route::SplashRoute << 1;
-        QTest::newRow("blocking asks again") << QList{UpdateChoice::updateNow, UpdateChoice::updateNow, UpdateChoice::later}
-                                             << true << Route::LoginRoute << 3;
+        QTest::newRow("blocking asks again")
+            << QList{UpdateChoice::updateNow, UpdateChoice::updateNow, UpdateChoice::later} << true << Route::LoginRoute
+            << 3;
     }
 
     void splash_withPublishedUpdate_asksFirst()

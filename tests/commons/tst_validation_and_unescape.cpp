@@ -26,12 +26,12 @@ private slots:
         QTest::newRow("required empty") << "" << true << "Enter a name" << InputKind::text << Message("Enter a name");
         QTest::newRow("required without message") << "" << true << "" << InputKind::text << valid;
         QTest::newRow("required filled") << "x" << true << "Enter a name" << InputKind::text << valid;
-        QTest::newRow("optional email empty") << "" << false << "" << InputKind::email
-                                              << Message("The email format is invalid");
-        QTest::newRow("required email empty") << "" << true << "Enter an email address" << InputKind::email
-                                              << Message("Enter an email address");
-        QTest::newRow("email without at-sign") << "ada.example.com" << true << "m" << InputKind::email
-                                               << Message("The email format is invalid");
+        QTest::newRow("optional email empty")
+            << "" << false << "" << InputKind::email << Message("The email format is invalid");
+        QTest::newRow("required email empty")
+            << "" << true << "Enter an email address" << InputKind::email << Message("Enter an email address");
+        QTest::newRow("email without at-sign")
+            << "ada.example.com" << true << "m" << InputKind::email << Message("The email format is invalid");
         QTest::newRow("email") << "ada@example.com" << true << "m" << InputKind::email << valid;
         QTest::newRow("email with blanks around") << " Ada@Example.com " << true << "m" << InputKind::email << valid;
         QTest::newRow("unsigned 12a") << "12a" << false << "" << InputKind::unsignedInteger
@@ -70,25 +70,42 @@ private slots:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("tab") << R"(a\tb)" << "a\tb";
-        QTest::newRow("line feed") << R"(one\ntwo)" << "one\ntwo";
-        QTest::newRow("backslash") << R"(a\\b)" << "a\\b";
-        QTest::newRow("hex") << R"(\x41)" << "A";
-        QTest::newRow("four digits") << R"(\u0041)" << "A";
+        QTest::newRow("tab") << R"(a\tb)"
+                             << "a\tb";
+        QTest::newRow("line feed") << R"(one\ntwo)"
+                                   << "one\ntwo";
+        QTest::newRow("backslash") << R"(a\\b)"
+                                   << "a\\b";
+        QTest::newRow("hex") << R"(\x41)"
+                             << "A";
+        QTest::newRow("four digits") << R"(\u0041)"
+                                     << "A";
         QTest::newRow("braced emoji") << R"(\u{1F600})" << QString::fromUtf8("\xF0\x9F\x98\x80");
         QTest::newRow("surrogate pair") << R"(\uD83D\uDE00)" << QString::fromUtf8("\xF0\x9F\x98\x80");
-        QTest::newRow("invalid four") << R"(\uZZZZ)" << "ZZZZ";
-        QTest::newRow("invalid braced") << R"(\u{zz})" << "";
-        QTest::newRow("sign in braces") << R"(\u{-1}x)" << "{-1}x";
-        QTest::newRow("unknown escape") << R"(\q)" << "q";
-        QTest::newRow("trailing backslash") << R"(ab\)" << "ab";
-        QTest::newRow("short u at end") << R"(a\u12)" << "a";
-        QTest::newRow("short x at end") << R"(a\x4)" << "a";
-        QTest::newRow("braced at very end") << R"(\u{9})" << "";
-        QTest::newRow("braced then text") << R"(\u{9}text)" << "\ttext";
-        QTest::newRow("unbraced group scans on") << R"(\u{zz}}{)" << "}{";
-        QTest::newRow("backslash among digits") << R"(\u12\n4)" << "12\n4";
-        QTest::newRow("no escapes") << "plain" << "plain";
+        QTest::newRow("invalid four") << R"(\uZZZZ)"
+                                      << "ZZZZ";
+        QTest::newRow("invalid braced") << R"(\u{zz})"
+                                        << "";
+        QTest::newRow("sign in braces") << R"(\u{-1}x)"
+                                        << "{-1}x";
+        QTest::newRow("unknown escape") << R"(\q)"
+                                        << "q";
+        QTest::newRow("trailing backslash") << R"(ab\)"
+                                            << "ab";
+        QTest::newRow("short u at end") << R"(a\u12)"
+                                        << "a";
+        QTest::newRow("short x at end") << R"(a\x4)"
+                                        << "a";
+        QTest::newRow("braced at very end") << R"(\u{9})"
+                                            << "";
+        QTest::newRow("braced then text") << R"(\u{9}text)"
+                                          << "\ttext";
+        QTest::newRow("unbraced group scans on") << R"(\u{zz}}{)"
+                                                 << "}{";
+        QTest::newRow("backslash among digits") << R"(\u12\n4)"
+                                                << "12\n4";
+        QTest::newRow("no escapes") << "plain"
+                                    << "plain";
     }
 
     void unescape()

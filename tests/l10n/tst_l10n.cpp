@@ -17,8 +17,7 @@ private slots:
         QCOMPARE(Intl::currentLocale(), QStringLiteral("en_US"));
         QVERIFY(!Intl::hasCatalogue(QStringLiteral("en")));
         QCOMPARE(L10n().loginTitle(), QStringLiteral("Login"));
-        QCOMPARE(Intl::message(QStringLiteral("built-in"), QStringLiteral("loginTitle")),
-                 QStringLiteral("built-in"));
+        QCOMPARE(Intl::message(QStringLiteral("built-in"), QStringLiteral("loginTitle")), QStringLiteral("built-in"));
     }
 
     void localeNames_data()
@@ -26,13 +25,27 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("canonical");
         QTest::addColumn<QString>("shortForm");
-        QTest::newRow("C") << "C" << "en_ISO" << "C";
-        QTest::newRow("language only") << "en" << "en" << "en";
-        QTest::newRow("dash and lower-case region") << "en-us" << "en_US" << "en";
-        QTest::newRow("underscore") << "en_GB" << "en_GB" << "en";
-        QTest::newRow("script kept") << "zh_Hans" << "zh_Hans" << "zh";
-        QTest::newRow("no separator") << "invalid" << "invalid" << "in";
-        QTest::newRow("one letter") << "x" << "x" << "x";
+        QTest::newRow("C") << "C"
+                           << "en_ISO"
+                           << "C";
+        QTest::newRow("language only") << "en"
+                                       << "en"
+                                       << "en";
+        QTest::newRow("dash and lower-case region") << "en-us"
+                                                    << "en_US"
+                                                    << "en";
+        QTest::newRow("underscore") << "en_GB"
+                                    << "en_GB"
+                                    << "en";
+        QTest::newRow("script kept") << "zh_Hans"
+                                     << "zh_Hans"
+                                     << "zh";
+        QTest::newRow("no separator") << "invalid"
+                                      << "invalid"
+                                      << "in";
+        QTest::newRow("one letter") << "x"
+                                    << "x"
+                                    << "x";
     }
 
     void localeNames()
@@ -104,8 +117,7 @@ private slots:
         QTest::newRow("two placeholders") << l10n.appleListDeleteModalContent("Main", "k9")
                                           << "Everything related to the Developer Account Main(k9) will be "
                                              "deleted. Are you sure you want to do this ?";
-        QTest::newRow("placeholder-like argument") << l10n.teamDetailAdminTitle("{1}", "x")
-                                                   << "Manager {1} (x)";
+        QTest::newRow("placeholder-like argument") << l10n.teamDetailAdminTitle("{1}", "x") << "Manager {1} (x)";
     }
 
     void texts()

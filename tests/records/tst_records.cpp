@@ -86,15 +86,16 @@ private slots:
         const auto bare = Team::fromJson(json(R"({"key":"t1","name":"Mobile"})"));
         QVERIFY(bare->members.isEmpty() && bare->applications.isEmpty() && bare->appleDeveloperAccounts.isEmpty());
         QVERIFY(!bare->isManager(QStringLiteral("ada")));
-        const auto managed = Team::fromJson(
-            json(R"({"key":"t1","name":"Mobile","manager":{"username":"ada","email":"ada@x.io"},"members":["ada","bo"]})"));
+        const auto managed = Team::fromJson(json(
+            R"({"key":"t1","name":"Mobile","manager":{"username":"ada","email":"ada@x.io"},"members":["ada","bo"]})"));
         QVERIFY(managed->isManager(QStringLiteral("ada")));
         QVERIFY(!managed->isManager(QStringLiteral("bo")));
     }
 
     void routeArguments_travelInAVariant()
     {
-        BuildDetailRouteArgs arguments{*Build::fromJson({{"key", "b1"}}), TunnelInformation{8080, "localhost", {}}, false};
+        BuildDetailRouteArgs arguments{*Build::fromJson({{"key", "b1"}}), TunnelInformation{8080, "localhost", {}},
+                                       false};
         const QVariant carried = QVariant::fromValue(arguments);
         QCOMPARE(carried.value<BuildDetailRouteArgs>().buildObj.key, std::optional<QString>("b1"));
         QCOMPARE(carried.value<BuildDetailRouteArgs>().tunnelInformation->port, 8080);

@@ -165,12 +165,14 @@ private slots:
                                 << QStringList{"key", "name", "build_type", "creator", "status", "status_code"};
         QTest::newRow("flutter versions") << "api/v1/flutter-versions/" << false << QStringList{"stable", "beta"};
         QTest::newRow("questions") << "api/v1/onboarding-questions/" << true << QStringList{"question", "answers"};
-        QTest::newRow("developer accounts") << "api/v1/developer-accounts/" << true
-                                            << QStringList{"key", "name", "apple_id", "api_key_id", "manager", "applications"};
+        QTest::newRow("developer accounts")
+            << "api/v1/developer-accounts/" << true
+            << QStringList{"key", "name", "apple_id", "api_key_id", "manager", "applications"};
         QTest::newRow("applications") << "api/v1/applications/" << true
                                       << QStringList{"key", "name", "apple_name", "bundle_id", "account"};
         QTest::newRow("teams") << "api/v1/teams/" << true
-                               << QStringList{"key", "name", "manager", "members", "applications", "apple_developer_accounts"};
+                               << QStringList{"key",     "name",         "manager",
+                                              "members", "applications", "apple_developer_accounts"};
     }
 
     void successShapes()
@@ -193,7 +195,8 @@ private slots:
         QTest::addColumn<QJsonObject>("body");
         QTest::addColumn<QString>("errorKey");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unknown path") << QByteArray("GET") << "api/v1/nothing/" << QJsonObject() << "detail" << "Not found.";
+        QTest::newRow("unknown path") << QByteArray("GET") << "api/v1/nothing/" << QJsonObject() << "detail"
+                                      << "Not found.";
         QTest::newRow("unknown build") << QByteArray("GET") << "api/v1/builds/zzzzzzzz/" << QJsonObject() << "detail"
                                        << "Not found.";
         QTest::newRow("missing field") << QByteArray("POST") << "api/v1/teams/" << QJsonObject() << "name"
@@ -203,23 +206,34 @@ private slots:
         QTest::newRow("too few answers") << QByteArray("POST") << "api/v1/onboarding-answers/"
                                          << QJsonObject{{"answers", QJsonArray{1}}} << "answers"
                                          << "Choose one answer for each question.";
-        QTest::newRow("duplicate username") << QByteArray("REGISTER") << "api/v1/register/"
-                                            << QJsonObject{{"username", "demo"}, {"email", "x@y.z"}, {"password", "long enough 1"}}
-                                            << "username" << "A user with that username already exists.";
+        QTest::newRow("duplicate username")
+            << QByteArray("REGISTER") << "api/v1/register/"
+            << QJsonObject{{"username", "demo"}, {"email", "x@y.z"}, {"password", "long enough 1"}} << "username"
+            << "A user with that username already exists.";
         QTest::newRow("bad email") << QByteArray("REGISTER") << "api/v1/register/"
-                                   << QJsonObject{{"username", "new1"}, {"email", "nope"}, {"password", "long enough 1"}}
-                                   << "email" << "Enter a valid email address.";
+                                   << QJsonObject{{"username", "new1"},
+                                                  {"email", "nope"},
+                                                  {"password", "long enough 1"}}
+                                   << "email"
+                                   << "Enter a valid email address.";
         QTest::newRow("short password") << QByteArray("REGISTER") << "api/v1/register/"
                                         << QJsonObject{{"username", "new2"}, {"email", "n@y.z"}, {"password", "short"}}
-                                        << "password" << "This password is too short. It must contain at least 8 characters.";
-        QTest::newRow("wrong credentials") << QByteArray("SIGNIN") << "api-token-auth/"
-                                           << QJsonObject{{"email", demoEmail}, {"password", "wrong"}}
-                                           << "non_field_errors" << "Unable to log in with provided credentials.";
+                                        << "password"
+                                        << "This password is too short. It must contain at least 8 characters.";
+        QTest::newRow("wrong credentials")
+            << QByteArray("SIGNIN") << "api-token-auth/" << QJsonObject{{"email", demoEmail}, {"password", "wrong"}}
+            << "non_field_errors"
+            << "Unable to log in with provided credentials.";
         QTest::newRow("foreign account") << QByteArray("POST") << "api/v1/applications/"
-                                         << QJsonObject{{"name", "X"}, {"bundle_id", "io.x.y"}, {"account", "nope"}, {"apple_create", true}}
-                                         << "account" << "Invalid pk \"nope\" - object does not exist.";
+                                         << QJsonObject{{"name", "X"},
+                                                        {"bundle_id", "io.x.y"},
+                                                        {"account", "nope"},
+                                                        {"apple_create", true}}
+                                         << "account"
+                                         << "Invalid pk \"nope\" - object does not exist.";
         QTest::newRow("unknown api key") << QByteArray("DELETE") << "api/v1/apikeys/deadbeef" << QJsonObject()
-                                         << "detail" << "Not found.";
+                                         << "detail"
+                                         << "Not found.";
     }
 
     void failureShapes()
@@ -255,7 +269,8 @@ private slots:
 
     void registration_signIn_onboarding()
     {
-        const QJsonObject account{{"username", "newcomer"}, {"email", "newcomer@example.com"}, {"password", "a good password"}};
+        const QJsonObject account{
+            {"username", "newcomer"}, {"email", "newcomer@example.com"}, {"password", "a good password"}};
         const auto registered = wait(APIRequest::post("api/v1/register/", account, false));
         QVERIFY(!registered.error);
         QCOMPARE(registered.data->toObject().value("username").toString(), QStringLiteral("newcomer"));
@@ -277,27 +292,32 @@ private slots:
         const QString keyPath = folder.filePath("AuthKey_ABCDE12345.p8");
         QFile key(keyPath);
         QVERIFY(key.open(QIODevice::WriteOnly));
-        key.write("-----BEGIN PRIVATE KEY-----\nMIGTAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBHkwdwIBAQQg\n-----END PRIVATE KEY-----\n");
+        key.write("-----BEGIN PRIVATE KEY-----\nMIGTAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBHkwdwIBAQQg\n-----END PRIVATE "
+                  "KEY-----\n");
         key.close();
-        const MultipartFields fields{{"name", "Studio"}, {"apple_id", "ABCDE12345"}, {"api_key_id", "ABCDE12345"},
+        const MultipartFields fields{{"name", "Studio"},
+                                     {"apple_id", "ABCDE12345"},
+                                     {"api_key_id", "ABCDE12345"},
                                      {"api_issuer_id", "57246542-96fe-1a63-e053-0824d011072a"}};
-        const auto added = wait(APIRequest::multiPartRequest("api/v1/developer-accounts/", {{"api_private_key", keyPath}}, fields));
+        const auto added =
+            wait(APIRequest::multiPartRequest("api/v1/developer-accounts/", {{"api_private_key", keyPath}}, fields));
         QVERIFY2(!added.error, qPrintable(added.errors.values().join(", ")));
         const QString account = added.data->toObject().value("key").toString();
 
-        const auto notAKey = wait(APIRequest::multiPartRequest("api/v1/developer-accounts/",
-                                                               {{"api_private_key", m_archive}}, fields));
+        const auto notAKey =
+            wait(APIRequest::multiPartRequest("api/v1/developer-accounts/", {{"api_private_key", m_archive}}, fields));
         QVERIFY(notAKey.error);
         QVERIFY(notAKey.errors.contains("api_private_key"));
         QVERIFY(notAKey.errors.contains("api_key_id")); // already registered
 
-        const QJsonObject application{{"name", "Shop"}, {"bundle_id", "io.example.shop"}, {"account", account},
-                                      {"apple_create", false}};
+        const QJsonObject application{
+            {"name", "Shop"}, {"bundle_id", "io.example.shop"}, {"account", account}, {"apple_create", false}};
         const auto created = wait(APIRequest::post("api/v1/applications/", application));
         QVERIFY(!created.error);
         QCOMPARE(created.data->toObject().value("account").toObject().value("key").toString(), account);
         const auto duplicate = wait(APIRequest::post("api/v1/applications/", application));
-        QCOMPARE(duplicate.errors.value("bundle_id"), QStringLiteral("An application with this bundle ID already exists."));
+        QCOMPARE(duplicate.errors.value("bundle_id"),
+                 QStringLiteral("An application with this bundle ID already exists."));
 
         const QString applicationKey = created.data->toObject().value("key").toString();
         QCOMPARE(*wait(APIRequest::get("api/v1/applications/" + applicationKey + "/buildnumber")).data,
@@ -312,7 +332,8 @@ private slots:
         const auto created = wait(APIRequest::post("api/v1/teams/", {{"name", "Mobile"}, {"members", QJsonArray()}}));
         QVERIFY(!created.error);
         const QString team = created.data->toObject().value("key").toString();
-        QCOMPARE(created.data->toObject().value("manager").toObject().value("username").toString(), QStringLiteral("demo"));
+        QCOMPARE(created.data->toObject().value("manager").toObject().value("username").toString(),
+                 QStringLiteral("demo"));
 
         const auto withAlex = wait(APIRequest::post("api/v1/teams/" + team + "/members/alex/"));
         QVERIFY(withAlex.data->toObject().value("members").toArray().contains("alex"));
@@ -328,7 +349,8 @@ private slots:
         QVERIFY(std::none_of(unlinked.data->toArray().begin(), unlinked.data->toArray().end(),
                              [&](const QJsonValue &value) { return value.toObject().value("key") == team; }));
 
-        const QJsonObject casey{{"username", "casey"}, {"email", "casey@example.com"}, {"password", "casey's password"}};
+        const QJsonObject casey{
+            {"username", "casey"}, {"email", "casey@example.com"}, {"password", "casey's password"}};
         QVERIFY(!wait(APIRequest::post("api/v1/register/", casey, false)).error);
         QVERIFY(!wait(APIRequest::post("api/v1/teams/" + team + "/members/casey/")).error);
         m_secretsSeen.append(signIn("casey@example.com", "casey's password"));
@@ -359,9 +381,8 @@ private slots:
         QVERIFY(events.waitForStatus("config"));
         QCOMPARE(events.statuses(), (QStringList{"waiting_instance", "in_progress", "config"}));
         QVERIFY(events.names.contains("substatus"));
-        QVERIFY(std::all_of(events.data.begin(), events.data.end(), [&](const QString &data) {
-            return !data.contains(u'\n');
-        }));
+        QVERIFY(std::all_of(events.data.begin(), events.data.end(),
+                            [&](const QString &data) { return !data.contains(u'\n'); }));
         // Log data are JSON string literals, several lines joined by escaped line breaks.
         QVERIFY(events.data.contains(QStringLiteral(R"("Got dependencies!\nRunning pod install...")")));
 
@@ -374,7 +395,8 @@ private slots:
         const auto stopped = wait(APIRequest::post("api/v1/builds/" + key + "/stop/"));
         QCOMPARE(stopped.data->toObject().value("status_code").toString(), QStringLiteral("stopped"));
         QVERIFY(events.waitForStatus("stopped"));
-        QCOMPARE(wait(APIRequest::post("api/v1/builds/" + key + "/stop/")).detail, QStringLiteral("The build is not running."));
+        QCOMPARE(wait(APIRequest::post("api/v1/builds/" + key + "/stop/")).detail,
+                 QStringLiteral("The build is not running."));
 
         const auto result = wait(APIRequest::getRaw("api/v1/builds/" + key + "/result/"));
         QVERIFY(result.data->body.startsWith("PK\x03\x04"));
@@ -406,7 +428,11 @@ private slots:
         const auto build = wait(APIRequest::get("api/v1/builds/" + key + "/"));
         QCOMPARE(build.data->toObject().value("build_type").toString().toLower(), QStringLiteral("ad hoc"));
         QVERIFY(!build.data->toObject().value("finish_time").toString().isEmpty());
-        QVERIFY(wait(APIRequest::get("api/v1/builds/" + key + "/ipa/")).data->toObject().value("url").toString().startsWith("http"));
+        QVERIFY(wait(APIRequest::get("api/v1/builds/" + key + "/ipa/"))
+                    .data->toObject()
+                    .value("url")
+                    .toString()
+                    .startsWith("http"));
         QVERIFY(wait(APIRequest::get("api/v1/builds/" + key + "/logs/")).data->toString().contains("Build succeeded."));
         const auto patch = wait(APIRequest::getRaw("api/v1/builds/" + key + "/patch/"));
         QVERIFY(patch.errors.value("non_field_errors").contains("no patch"));
@@ -418,9 +444,9 @@ private slots:
         QVERIFY(refused.error);
         QCOMPARE(refused.errors.value("application"), QStringLiteral("This field is required."));
         QCOMPARE(refused.errors.value("source"), QStringLiteral("The submitted file is not a readable zip archive."));
-        const auto wrongMode = wait(APIRequest::multiPartRequest(
-            "api/v1/builds/", {{"source", m_archive}},
-            {{"build_type", "nightly"}, {"mode", "fast"}, {"flutter_version", "1.0.0"}}));
+        const auto wrongMode = wait(
+            APIRequest::multiPartRequest("api/v1/builds/", {{"source", m_archive}},
+                                         {{"build_type", "nightly"}, {"mode", "fast"}, {"flutter_version", "1.0.0"}}));
         for (const char *field : {"build_type", "mode", "flutter_version"})
             QVERIFY2(wrongMode.errors.contains(field), field);
     }
@@ -434,7 +460,8 @@ private slots:
         archive.close();
         const auto response = startBuild("configuration", {}, archive.fileName());
         QVERIFY(response.error);
-        QCOMPARE(response.errors.value("detail"), QStringLiteral("The project archive is larger than 500,000,000 bytes."));
+        QCOMPARE(response.errors.value("detail"),
+                 QStringLiteral("The project archive is larger than 500,000,000 bytes."));
     }
 
     void manyClients_areServedTogether()

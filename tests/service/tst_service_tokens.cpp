@@ -46,7 +46,8 @@ private slots:
     void forgedToken_isRefused()
     {
         locator().registerSingleton(std::make_shared<TokenModel>(TokenModel{"eyJhbGciOiJub25lIn0.e30.forged"}));
-        QCOMPARE(QCoro::waitFor(APIRequest::get("api/v1/my-account/")).detail, QStringLiteral("Error decoding signature."));
+        QCOMPARE(QCoro::waitFor(APIRequest::get("api/v1/my-account/")).detail,
+                 QStringLiteral("Error decoding signature."));
     }
 };
 

@@ -88,9 +88,9 @@ void TestHttpServer::serve(QTcpSocket *socket)
             return;
 
         m_requests.append(exchange->request);
-        const Reply reply = m_replies.value(
-            routeKey(exchange->request.method, exchange->request.target),
-            Reply{404, "Not Found", R"({"detail": "Not found."})", "application/json", false});
+        const Reply reply =
+            m_replies.value(routeKey(exchange->request.method, exchange->request.target),
+                            Reply{404, "Not Found", R"({"detail": "Not found."})", "application/json", false});
         if (reply.dropConnection) {
             socket->abort();
             return;

@@ -74,7 +74,8 @@ private slots:
         login.password = " tarnix-demo"; // sent as typed, so wrong
         QCoro::waitFor(login.onLogin([] { QFAIL("signed in"); }));
 
-        QCOMPARE(login.credentialsErrors()->nonFieldErrors, QStringLiteral("Unable to log in with provided credentials."));
+        QCOMPARE(login.credentialsErrors()->nonFieldErrors,
+                 QStringLiteral("Unable to log in with provided credentials."));
         QVERIFY(!m_users->isConnected());
         QVERIFY(!login.loading());
     }
@@ -85,8 +86,14 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("emailMessage");
         QTest::addColumn<QString>("passwordMessage");
-        QTest::newRow("both empty") << "" << "" << "Enter an email address" << "Enter a password";
-        QTest::newRow("not an address") << "demo" << "x" << "The email format is invalid" << "";
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << "Enter an email address"
+                                    << "Enter a password";
+        QTest::newRow("not an address") << "demo"
+                                        << "x"
+                                        << "The email format is invalid"
+                                        << "";
     }
 
     void login_invalidInputs_sendNothing()
@@ -173,8 +180,12 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("confirmation");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty confirmation") << "secret words" << "" << "Enter a password";
-        QTest::newRow("trailing space") << "secret words" << "secret words " << "Passwords do not match";
+        QTest::newRow("empty confirmation") << "secret words"
+                                            << ""
+                                            << "Enter a password";
+        QTest::newRow("trailing space") << "secret words"
+                                        << "secret words "
+                                        << "Passwords do not match";
     }
 
     void register_checksItsInputs()

@@ -54,9 +54,10 @@ private slots:
 
     void generateNewToken_rejected_handsFieldTextsOn()
     {
-        m_server.setReply("POST", "/api-token-auth/",
-                          TestHttpServer::json(400, "Bad Request",
-                                               R"({"non_field_errors":["Unable to log in with provided credentials."]})"));
+        m_server.setReply(
+            "POST", "/api-token-auth/",
+            TestHttpServer::json(400, "Bad Request",
+                                 R"({"non_field_errors":["Unable to log in with provided credentials."]})"));
         const auto response = QCoro::waitFor(TokenManager::generateNewToken("ada@example.com", "wrong"));
 
         QVERIFY(response.error);

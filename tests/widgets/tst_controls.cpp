@@ -87,11 +87,13 @@ private slots:
     {
         DropdownMenuLabelVertical menu("Application", QUrl("https://docs.example/app"), "Application", true);
         QVERIFY(!menu.menu()->isEnabled());
-        menu.setEntries(QList<DropdownMenuLabelVertical::Entry>{{"k1", "Demo (k1)"}, {"k2", "Shop (k2)"}}, QVariant("k2"));
+        menu.setEntries(QList<DropdownMenuLabelVertical::Entry>{{"k1", "Demo (k1)"}, {"k2", "Shop (k2)"}},
+                        QVariant("k2"));
         QVERIFY(menu.menu()->isEnabled());
         QCOMPARE(menu.menu()->currentText(), QStringLiteral("Shop (k2)"));
         QVariant chosen;
-        connect(&menu, &DropdownMenuLabelVertical::selected, this, [&chosen](const QVariant &value) { chosen = value; });
+        connect(&menu, &DropdownMenuLabelVertical::selected, this,
+                [&chosen](const QVariant &value) { chosen = value; });
         emit menu.menu()->activated(0);
         QCOMPARE(chosen, QVariant("k1"));
     }

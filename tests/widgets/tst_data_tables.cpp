@@ -40,9 +40,8 @@ private:
             items,
             [builds](Updater<int> &updater) {
                 ++*builds;
-                return QList<QWidget *>{updater.builder([](const int &value) {
-                    return new QLabel(QStringLiteral("record %1").arg(value));
-                })};
+                return QList<QWidget *>{updater.builder(
+                    [](const int &value) { return new QLabel(QStringLiteral("record %1").arg(value)); })};
             },
             tap);
     }
@@ -113,7 +112,8 @@ private slots:
     void updater_replacesTheRecordShown()
     {
         Updater<int> updater(1);
-        std::unique_ptr<QWidget> cell(updater.builder([](const int &value) { return new QLabel(QString::number(value)); }));
+        std::unique_ptr<QWidget> cell(
+            updater.builder([](const int &value) { return new QLabel(QString::number(value)); }));
         updater.update(5);
         QCOMPARE(cell->findChild<QLabel *>()->text(), QStringLiteral("5"));
     }

@@ -28,7 +28,6 @@
 using Route = AppRouter::Route;
 using Section = AppRouter::Section;
 
-
 class TestScreens : public QObject {
     Q_OBJECT
 
@@ -49,8 +48,10 @@ private slots:
         auto *password = view.findChild<TextFormInput *>("passwordInput");
         QVERIFY(email && password);
         const auto labels = view.findChildren<QLabel *>();
-        QVERIFY(std::any_of(labels.begin(), labels.end(), [&](QLabel *label) { return label->buddy() == email->lineEdit(); }));
-        QVERIFY(std::any_of(labels.begin(), labels.end(), [&](QLabel *label) { return label->buddy() == password->lineEdit(); }));
+        QVERIFY(std::any_of(labels.begin(), labels.end(),
+                            [&](QLabel *label) { return label->buddy() == email->lineEdit(); }));
+        QVERIFY(std::any_of(labels.begin(), labels.end(),
+                            [&](QLabel *label) { return label->buddy() == password->lineEdit(); }));
         QCOMPARE(password->lineEdit()->echoMode(), QLineEdit::Password);
 
         QTest::keyClick(email->lineEdit(), Qt::Key_Return);
@@ -117,8 +118,8 @@ private slots:
         window.resize(900, 600);
         window.show();
         QtDialogPresenter presenter(&window);
-        auto asked = presenter.confirm({.cancelText = "No", .confirmText = "Yes",
-                                        .content = "Delete the team Mobile ?", .title = "Delete team"});
+        auto asked = presenter.confirm(
+            {.cancelText = "No", .confirmText = "Yes", .content = "Delete the team Mobile ?", .title = "Delete team"});
         DefaultModal *dialog = nullptr;
         QTRY_VERIFY((dialog = window.findChild<DefaultModal *>()));
         keepScreenshot(dialog, "dialog");

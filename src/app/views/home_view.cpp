@@ -60,8 +60,8 @@ StackOutlet *HomeView::outlet(AppRouter::Section section)
 {
     StackOutlet *&outlet = m_outlets[size_t(section)];
     if (!outlet) {
-        outlet = new StackOutlet([this](const AppRouter::Entry &entry) { return createPage(entry, m_holders); },
-                                 m_sections);
+        outlet =
+            new StackOutlet([this](const AppRouter::Entry &entry) { return createPage(entry, m_holders); }, m_sections);
         m_sections->addWidget(outlet);
         outlet->sync(locator().get<AppRouter>().sectionStack(section));
     }

@@ -56,11 +56,12 @@ NavigationRail::NavigationRail(QWidget *parent)
     using Section = AppRouter::Section;
     setObjectName("navigationRail");
     setFixedWidth(120);
-    setStyleSheet(QStringLiteral(
-                      "#navigationRail { background: %1; }"
-                      "QToolButton[railItem=\"true\"] { color: white; font-size: 17px; font-weight: 600; padding: 8px 0; }"
-                      "QToolButton[railItem=\"true\"]:checked { color: %2; }")
-                      .arg(Colors::css(Colors::panel), Colors::css(Colors::accent)));
+    setStyleSheet(
+        QStringLiteral(
+            "#navigationRail { background: %1; }"
+            "QToolButton[railItem=\"true\"] { color: white; font-size: 17px; font-weight: 600; padding: 8px 0; }"
+            "QToolButton[railItem=\"true\"]:checked { color: %2; }")
+            .arg(Colors::css(Colors::panel), Colors::css(Colors::accent)));
     const L10n &l10n = locator().get<L10n>();
     const QList<std::tuple<Section, QString, QString, const char *>> sections{
         {Section::profile, "person", l10n.navigationProfile(), "profileRailItem"},

@@ -27,10 +27,10 @@ public:
                           .arg(Colors::css(Colors::surface), Colors::css(Colors::panel)));
         auto *title = new QLabel(QStringLiteral("Update App?"), this);
         title->setStyleSheet("font-size: 20px; font-weight: 700;");
-        auto *message = new QLabel(
-            QStringLiteral("A new version of %1 is available! Version %2 is now available-you have %3.")
-                .arg(offer.appName, offer.offeredVersion, offer.installedVersion),
-            this);
+        auto *message =
+            new QLabel(QStringLiteral("A new version of %1 is available! Version %2 is now available-you have %3.")
+                           .arg(offer.appName, offer.offeredVersion, offer.installedVersion),
+                       this);
         message->setWordWrap(true);
         auto *question = new QLabel(QStringLiteral("Would you like to update it now?"), this);
         for (QLabel *label : {message, question})
@@ -40,7 +40,8 @@ public:
         buttons->addStretch(1);
         QList<std::pair<QString, UpdateChoice>> choices;
         if (offer.showIgnoreAndLater)
-            choices = {{QStringLiteral("IGNORE"), UpdateChoice::ignore}, {QStringLiteral("LATER"), UpdateChoice::later}};
+            choices = {{QStringLiteral("IGNORE"), UpdateChoice::ignore},
+                       {QStringLiteral("LATER"), UpdateChoice::later}};
         choices.append({QStringLiteral("UPDATE NOW"), UpdateChoice::updateNow});
         for (const auto &[text, choice] : choices) {
             auto *button = new QPushButton(text, this);
@@ -73,7 +74,7 @@ signals:
     void chose(UpdateChoice choice);
 
 protected:
-    void reject() override {}
+    void reject() override { }
     void closeEvent(QCloseEvent *event) override
     {
         if (!m_closable)

@@ -85,8 +85,7 @@ QCoro::Task<APIResponse<T>> catchErrors(QCoro::Task<APIResponse<T>> operation)
     }
 }
 
-APIResponse<QJsonValue> failureFromStatus(const HttpResponse &response, const QJsonValue &body,
-                                          QString detail)
+APIResponse<QJsonValue> failureFromStatus(const HttpResponse &response, const QJsonValue &body, QString detail)
 {
     devWarning(QStringLiteral("ERROR : ") + QString::fromUtf8(response.reasonPhrase));
     return APIResponse<QJsonValue>::failure(std::move(detail), getErrorsDict(body));
@@ -102,8 +101,7 @@ QString detailOf(const QJsonValue &body)
     return detail.toString();
 }
 
-std::unique_ptr<QHttpMultiPart> buildMultiPart(const QList<MultipartFile> &files,
-                                               const MultipartFields &fields)
+std::unique_ptr<QHttpMultiPart> buildMultiPart(const QList<MultipartFile> &files, const MultipartFields &fields)
 {
     auto multiPart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
 
@@ -120,8 +118,7 @@ std::unique_ptr<QHttpMultiPart> buildMultiPart(const QList<MultipartFile> &files
     }
     for (const auto &[name, text] : textFields) {
         QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"%1\"").arg(name));
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
         part.setBody(text.toUtf8());
         multiPart->append(part);
     }
@@ -129,8 +126,7 @@ std::unique_ptr<QHttpMultiPart> buildMultiPart(const QList<MultipartFile> &files
     for (const MultipartFile &file : files) {
         auto *device = new QFile(file.path, multiPart.get());
         if (!device->open(QIODevice::ReadOnly))
-            throw RequestFailure{APIErrors::defaultError,
-                                 QStringLiteral("cannot read %1").arg(file.path)};
+            throw RequestFailure{APIErrors::defaultError, QStringLiteral("cannot read %1").arg(file.path)};
         QString fileName = QFileInfo(file.path).fileName();
         fileName.replace(u'"', u'_');
         QHttpPart part;
@@ -272,11 +268,9 @@ QCoro::Task<APIResponse<HttpResponse>> APIRequest::getRaw(QString path)
     }(std::move(path)));
 }
 
-QCoro::Task<APIResponse<QJsonValue>> APIRequest::post(QString path, QJsonObject body,
-                                                      bool authenticated)
+QCoro::Task<APIResponse<QJsonValue>> APIRequest::post(QString path, QJsonObject body, bool authenticated)
 {
-    return catchErrors([](QString path, QJsonObject body,
-                          bool authenticated) -> QCoro::Task<APIResponse<QJsonValue>> {
+    return catchErrors([](QString path, QJsonObject body, bool authenticated) -> QCoro::Task<APIResponse<QJsonValue>> {
         const QNetworkRequest request = buildRequest(path, getHeaders(authenticated));
         devLog(request.url().toString());
         const QByteArray payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
@@ -288,25 +282,24 @@ QCoro::Task<APIResponse<QJsonValue>> APIRequest::deleteRequest(QString path)
 {
     return catchErrors([](QString path) -> QCoro::Task<APIResponse<QJsonValue>> {
         const QNetworkRequest request = buildRequest(path, getHeaders(true));
-        co_return getAPIResponse(co_await receive(
-            networkAccess().sendCustomRequest(request, "DELETE", QByteArrayLiteral("{}"))));
+        co_return getAPIResponse(
+            co_await receive(networkAccess().sendCustomRequest(request, "DELETE", QByteArrayLiteral("{}"))));
     }(std::move(path)));
 }
 
-QCoro::Task<APIResponse<QJsonValue>> APIRequest::multiPartRequest(QString path,
-                                                                   QList<MultipartFile> files,
-                                                                   MultipartFields fields)
+QCoro::Task<APIResponse<QJsonValue>> APIRequest::multiPartRequest(QString path, QList<MultipartFile> files,
+                                                                  MultipartFields fields)
 {
-    return catchErrors([](QString path, QList<MultipartFile> files,
-                          MultipartFields fields) -> QCoro::Task<APIResponse<QJsonValue>> {
-        const QNetworkRequest request = buildRequest(path, getHeaders(true, true));
-        std::unique_ptr<QHttpMultiPart> multiPart = buildMultiPart(files, fields);
-        QNetworkReply *reply = networkAccess().post(request, multiPart.get());
-        multiPart.release()->setParent(reply);
-        const HttpResponse response = co_await receive(reply);
-        const QJsonValue body = decodeData(response);
-        if (response.isSuccess())
-            co_return APIResponse<QJsonValue>::success(body);
-        co_return failureFromStatus(response, body, QString::fromUtf8(response.reasonPhrase));
-    }(std::move(path), std::move(files), std::move(fields)));
+    return catchErrors(
+        [](QString path, QList<MultipartFile> files, MultipartFields fields) -> QCoro::Task<APIResponse<QJsonValue>> {
+            const QNetworkRequest request = buildRequest(path, getHeaders(true, true));
+            std::unique_ptr<QHttpMultiPart> multiPart = buildMultiPart(files, fields);
+            QNetworkReply *reply = networkAccess().post(request, multiPart.get());
+            multiPart.release()->setParent(reply);
+            const HttpResponse response = co_await receive(reply);
+            const QJsonValue body = decodeData(response);
+            if (response.isSuccess())
+                co_return APIResponse<QJsonValue>::success(body);
+            co_return failureFromStatus(response, body, QString::fromUtf8(response.reasonPhrase));
+        }(std::move(path), std::move(files), std::move(fields)));
 }

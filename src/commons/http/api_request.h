@@ -31,11 +31,9 @@ public:
     // A GET whose successful answer is handed back untouched (downloads); a failed
     // one is decoded like any other.
     static QCoro::Task<APIResponse<HttpResponse>> getRaw(QString path);
-    static QCoro::Task<APIResponse<QJsonValue>> post(QString path, QJsonObject body = {},
-                                                     bool authenticated = true);
+    static QCoro::Task<APIResponse<QJsonValue>> post(QString path, QJsonObject body = {}, bool authenticated = true);
     static QCoro::Task<APIResponse<QJsonValue>> deleteRequest(QString path);
-    static QCoro::Task<APIResponse<QJsonValue>> multiPartRequest(QString path,
-                                                                 QList<MultipartFile> files,
+    static QCoro::Task<APIResponse<QJsonValue>> multiPartRequest(QString path, QList<MultipartFile> files,
                                                                  MultipartFields fields);
 };
 

@@ -31,11 +31,12 @@ QWidget *createCard(const Toast &toast, QWidget *window)
     const bool plain = toast.kind == Toast::Kind::plain;
     const QString title = toast.kind == Toast::Kind::error ? locator().get<L10n>().genericErrorTitle() : toast.title;
     const QColor background = toast.kind == Toast::Kind::error ? Colors::schemeError
-                              : plain                           ? QColor(0, 0, 0, 222)
-                                                                : Colors::white;
+                              : plain                          ? QColor(0, 0, 0, 222)
+                                                               : Colors::white;
     const QString textColor = plain ? QStringLiteral("white") : QStringLiteral("#141414");
-    card->setStyleSheet(QStringLiteral("QFrame { background: %1; border-radius: 10px; } QLabel { color: %2; background: transparent; }")
-                            .arg(Colors::css(background), textColor));
+    card->setStyleSheet(
+        QStringLiteral("QFrame { background: %1; border-radius: 10px; } QLabel { color: %2; background: transparent; }")
+            .arg(Colors::css(background), textColor));
     for (const auto &[text, size] : {std::pair{plain ? toast.message : title, plain ? 14 : 16},
                                      std::pair{plain ? QString() : toast.message, 13}}) {
         if (text.isEmpty())

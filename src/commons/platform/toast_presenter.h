@@ -8,8 +8,8 @@
 struct Toast {
     enum class Kind {
         success, // title (and message) on the accent card, top centre
-        error,   // "Something went wrong" and the message on the error colour
-        plain,   // white text on a dark box, centred
+        error, // "Something went wrong" and the message on the error colour
+        plain, // white text on a dark box, centred
     };
 
     Kind kind = Kind::success;

@@ -56,12 +56,24 @@ QString unescape(const QString &text)
         const QChar selector = text[backslash + 1];
         position = backslash + 2;
         switch (selector.unicode()) {
-        case u't': result += u'\t'; break;
-        case u'r': result += u'\r'; break;
-        case u'n': result += u'\n'; break;
-        case u'f': result += u'\f'; break;
-        case u'b': result += u'\b'; break;
-        case u'v': result += u'\v'; break;
+        case u't':
+            result += u'\t';
+            break;
+        case u'r':
+            result += u'\r';
+            break;
+        case u'n':
+            result += u'\n';
+            break;
+        case u'f':
+            result += u'\f';
+            break;
+        case u'b':
+            result += u'\b';
+            break;
+        case u'v':
+            result += u'\v';
+            break;
         case u'x': {
             if (text.size() - position < 2)
                 return result;

@@ -76,7 +76,8 @@ BaseTabView::BaseTabView(Options options, QWidget *parent)
     if (options.pinnedHeader) {
         auto *bar = new QWidget(this);
         bar->setObjectName("pinnedHeaderBar");
-        bar->setStyleSheet(QStringLiteral("#pinnedHeaderBar { background: %1; }").arg(Colors::css(Colors::pinnedHeader)));
+        bar->setStyleSheet(
+            QStringLiteral("#pinnedHeaderBar { background: %1; }").arg(Colors::css(Colors::pinnedHeader)));
         auto *barLayout = new QVBoxLayout(bar);
         barLayout->setContentsMargins(40, 20, 40, 20);
         barLayout->addWidget(top);

@@ -68,8 +68,8 @@ CheckboxableListItem::CheckboxableListItem(const QString &label, CheckBox *check
     }
 }
 
-CheckBoxListView::CheckBoxListView(qsizetype itemCount, CheckBoxListViewController &controller,
-                                   ItemBuilder itemBuilder, std::function<QWidget *()> emptyBuilder, QWidget *parent)
+CheckBoxListView::CheckBoxListView(qsizetype itemCount, CheckBoxListViewController &controller, ItemBuilder itemBuilder,
+                                   std::function<QWidget *()> emptyBuilder, QWidget *parent)
     : QWidget(parent)
     , m_itemCount(itemCount)
     , m_controller(controller)

@@ -94,7 +94,8 @@ void DataTableGrid::showRows(const QList<const TableRow *> &rows, bool bottomBor
     m_rows = rows;
     m_bottomBorders = bottomBorders;
     m_keyboardRow = -1;
-    const bool actionable = std::any_of(rows.begin(), rows.end(), [](const TableRow *row) { return row && row->onTap; });
+    const bool actionable =
+        std::any_of(rows.begin(), rows.end(), [](const TableRow *row) { return row && row->onTap; });
     setFocusPolicy(actionable ? Qt::StrongFocus : Qt::NoFocus);
     setFixedHeight(rowHeight * int(rows.size() + 1));
     m_highlighted = -1;
@@ -129,9 +130,8 @@ int DataTableGrid::rowAt(QObject *cell) const
 
 bool DataTableGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    const int row = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
-                        ? rowAt(watched)
-                        : -1;
+    const int row =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ? rowAt(watched) : -1;
     if (row >= 0 && m_rows.at(row)->onTap) {
         if (event->type() == QEvent::MouseButtonPress) {
             m_highlighted = row;
@@ -159,7 +159,8 @@ void DataTableGrid::keyPressEvent(QKeyEvent *event)
         }
         return;
     }
-    const bool activate = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    const bool activate =
+        event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
     if (activate && hasAction(m_keyboardRow)) {
         m_rows.at(m_keyboardRow)->onTap();
         return;

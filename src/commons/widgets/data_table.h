@@ -43,7 +43,10 @@ protected:
 
 private:
     int rowAt(QObject *cell) const;
-    bool hasAction(qsizetype row) const { return row >= 0 && row < m_rows.size() && m_rows.at(row) && m_rows.at(row)->onTap; }
+    bool hasAction(qsizetype row) const
+    {
+        return row >= 0 && row < m_rows.size() && m_rows.at(row) && m_rows.at(row)->onTap;
+    }
 
     QStringList m_columns;
     QGridLayout *m_grid;

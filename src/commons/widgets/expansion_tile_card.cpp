@@ -32,7 +32,8 @@ ExpansionTileCard::ExpansionTileCard(const QString &title, std::function<QWidget
     , m_animation(new QPropertyAnimation(this, "revealedHeight", this))
 {
     setObjectName("expansionTileCard");
-    setStyleSheet(QStringLiteral("#expansionTileCard { background: %1; border-radius: 10px; }").arg(Colors::css(Colors::panel)));
+    setStyleSheet(
+        QStringLiteral("#expansionTileCard { background: %1; border-radius: 10px; }").arg(Colors::css(Colors::panel)));
     m_header->setObjectName("expansionHeaderButton");
     m_header->setText(title);
     m_header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

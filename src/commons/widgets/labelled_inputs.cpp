@@ -47,8 +47,8 @@ FormInputLabelInfoVertical::FormInputLabelInfoVertical(const QString &label, con
     layout->addWidget(m_input);
 }
 
-DropdownMenuLabelVertical::DropdownMenuLabelVertical(const QString &label, const QUrl &infoUrl,
-                                                     const QString &hintText, bool enableFilter, QWidget *parent)
+DropdownMenuLabelVertical::DropdownMenuLabelVertical(const QString &label, const QUrl &infoUrl, const QString &hintText,
+                                                     bool enableFilter, QWidget *parent)
     : QWidget(parent)
     , m_menu(new QComboBox(this))
     , m_note(new QLabel(this))

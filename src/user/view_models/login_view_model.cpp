@@ -4,7 +4,6 @@
 #include "l10n/l10n.h"
 #include "user/user_service.h"
 
-
 LoginViewModel::LoginViewModel(UserProvider &userProvider, QObject *parent)
     : SignInForm(userProvider, parent)
 {
@@ -40,6 +39,8 @@ QCoro::Task<> LoginViewModel::onLogin(std::function<void()> onSuccess)
     co_await signIn(
         UserService::login(email.trimmed().toLower(), password),
         [this](const QMap<QString, QString> &errors) { m_credentialsErrors = CredentialsErrors::fromJson(errors); },
-        [this] { m_credentialsErrors = CredentialsErrors{{}, {}, locator().get<L10n>().loginFetchUserError()}; },
+        [this] {
+            m_credentialsErrors = CredentialsErrors{{}, {}, locator().get<L10n>().loginFetchUserError()};
+        },
         std::move(onSuccess));
 }

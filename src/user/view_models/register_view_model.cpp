@@ -4,7 +4,6 @@
 #include "l10n/l10n.h"
 #include "user/user_service.h"
 
-
 RegisterViewModel::RegisterViewModel(UserProvider &userProvider, QObject *parent)
     : SignInForm(userProvider, parent)
 {
@@ -43,7 +42,11 @@ QCoro::Task<> RegisterViewModel::onRegister(std::function<void()> onSuccess)
     }
     co_await signIn(
         UserService::registerAccount(email.trimmed().toLower(), password, username),
-        [this](const QMap<QString, QString> &errors) { m_credentialsErrors = CredentialsRegisterErrors::fromJson(errors); },
-        [this] { m_credentialsErrors = CredentialsRegisterErrors{{}, {}, {}, locator().get<L10n>().registerRequestError()}; },
+        [this](const QMap<QString, QString> &errors) {
+            m_credentialsErrors = CredentialsRegisterErrors::fromJson(errors);
+        },
+        [this] {
+            m_credentialsErrors = CredentialsRegisterErrors{{}, {}, {}, locator().get<L10n>().registerRequestError()};
+        },
         std::move(onSuccess));
 }

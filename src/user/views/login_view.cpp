@@ -63,12 +63,14 @@ LoginView::LoginView(UserProvider &userProvider, QWidget *parent)
     column->addStretch(2);
 
     connect(m_email, &TextFormInput::textChanged, this, [this](const QString &text) { m_viewModel->email = text; });
-    connect(m_password, &TextFormInput::textChanged, this, [this](const QString &text) { m_viewModel->password = text; });
+    connect(m_password, &TextFormInput::textChanged, this,
+            [this](const QString &text) { m_viewModel->password = text; });
     connect(m_email, &TextFormInput::submitted, this, &LoginView::submitForm);
     connect(m_password, &TextFormInput::submitted, this, &LoginView::submitForm);
     connect(m_loginButton, &QPushButton::clicked, this, &LoginView::submitForm);
     connect(forgot, &QPushButton::clicked, this, [] { launchUrl(QUrl(settings().base + "/user/password_reset/")); });
-    connect(signUp, &QPushButton::clicked, this, [] { locator().get<AppRouter>().replace(AppRouter::Route::RegisterRoute); });
+    connect(signUp, &QPushButton::clicked, this,
+            [] { locator().get<AppRouter>().replace(AppRouter::Route::RegisterRoute); });
     connect(m_viewModel, &LoginViewModel::changed, this, &LoginView::render);
     setTabOrderChain({m_email->lineEdit(), m_password->lineEdit(), forgot, m_loginButton, signUp});
     render();

@@ -54,5 +54,6 @@ void OnboardingFormView::renderQuestions()
     }
     const auto &controllers = m_viewModel->multipleChoicesControllers();
     for (qsizetype index = 0; index < m_viewModel->questions().size(); ++index)
-        m_questionsLayout->addWidget(new MultipleChoicesQuestion(m_viewModel->questions().at(index), *controllers[size_t(index)]));
+        m_questionsLayout->addWidget(
+            new MultipleChoicesQuestion(m_viewModel->questions().at(index), *controllers[size_t(index)]));
 }

@@ -30,10 +30,15 @@ RegisterView::RegisterView(UserProvider &userProvider, QWidget *parent)
         QString *target;
     };
     const QList<Field> fields{
-        {m_username, "usernameInput", l10n.registerUsernameLabel(), l10n.registerUsernamePlaceholder(), &m_viewModel->username},
+        {m_username, "usernameInput", l10n.registerUsernameLabel(), l10n.registerUsernamePlaceholder(),
+         &m_viewModel->username},
         {m_email, "emailInput", l10n.registerEmailLabel(), l10n.registerEmailPlaceholder(), &m_viewModel->email},
-        {m_password, "passwordInput", l10n.registerPasswordLabel(), l10n.registerPasswordPlaceholder(), &m_viewModel->password},
-        {m_confirmation, "passwordConfirmationInput", {}, l10n.registerPasswordConfirmPlaceholder(),
+        {m_password, "passwordInput", l10n.registerPasswordLabel(), l10n.registerPasswordPlaceholder(),
+         &m_viewModel->password},
+        {m_confirmation,
+         "passwordConfirmationInput",
+         {},
+         l10n.registerPasswordConfirmPlaceholder(),
          &m_viewModel->passwordConfirmation},
     };
     QList<QWidget *> tabOrder;
@@ -70,7 +75,8 @@ RegisterView::RegisterView(UserProvider &userProvider, QWidget *parent)
     column->addStretch(2);
 
     connect(m_registerButton, &QPushButton::clicked, this, &RegisterView::submitForm);
-    connect(login, &QPushButton::clicked, this, [] { locator().get<AppRouter>().replace(AppRouter::Route::LoginRoute); });
+    connect(login, &QPushButton::clicked, this,
+            [] { locator().get<AppRouter>().replace(AppRouter::Route::LoginRoute); });
     connect(m_viewModel, &RegisterViewModel::changed, this, &RegisterView::render);
     setTabOrderChain(tabOrder + QList<QWidget *>{m_registerButton, login});
     render();
@@ -80,9 +86,8 @@ void RegisterView::submitForm()
 {
     if (m_viewModel->loading())
         return;
-    startDetached(m_viewModel->onRegister([] {
-        locator().get<AppRouter>().push(AppRouter::Route::OnboardingFormRoute);
-    }), this);
+    startDetached(
+        m_viewModel->onRegister([] { locator().get<AppRouter>().push(AppRouter::Route::OnboardingFormRoute); }), this);
 }
 
 void RegisterView::render()

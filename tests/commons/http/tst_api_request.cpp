@@ -86,8 +86,7 @@ private slots:
         QCOMPARE(response.data->toObject().value("token").toString(), QStringLiteral("t"));
         const auto &request = m_server.requests().first();
         QVERIFY(request.header("Authorization").isEmpty());
-        QCOMPARE(QJsonDocument::fromJson(request.body).object(),
-                 (QJsonObject{{"email", "a@b.c"}, {"password", "pw"}}));
+        QCOMPARE(QJsonDocument::fromJson(request.body).object(), (QJsonObject{{"email", "a@b.c"}, {"password", "pw"}}));
     }
 
     void responses_data()
@@ -101,24 +100,23 @@ private slots:
         QTest::addColumn<QJsonValue>("data");
 
         const std::optional<APIErrors> none;
-        QTest::newRow("200 object") << 200 << QByteArray(R"({"a":1})") << false << none << ""
-                                    << Errors{} << QJsonValue(QJsonObject{{"a", 1}});
+        QTest::newRow("200 object") << 200 << QByteArray(R"({"a":1})") << false << none << "" << Errors{}
+                                    << QJsonValue(QJsonObject{{"a", 1}});
         QTest::newRow("200 array") << 200 << QByteArray("[1,2]") << false << none << "" << Errors{}
                                    << QJsonValue(QJsonArray{1, 2});
         QTest::newRow("200 bare number") << 200 << QByteArray("42") << false << none << "" << Errors{}
                                          << QJsonValue(42);
         QTest::newRow("200 null") << 200 << QByteArray("null") << false << none << "" << Errors{}
                                   << QJsonValue(QJsonValue::Null);
-        QTest::newRow("200 text") << 200 << QByteArray(R"("line\\nnext")") << false << none << ""
-                                  << Errors{} << QJsonValue(QStringLiteral("line\\nnext"));
-        QTest::newRow("200 two values") << 200 << QByteArray("1],[2") << true
-                                        << std::optional(APIErrors::formatError) << "" << Errors{}
-                                        << QJsonValue();
+        QTest::newRow("200 text") << 200 << QByteArray(R"("line\\nnext")") << false << none << "" << Errors{}
+                                  << QJsonValue(QStringLiteral("line\\nnext"));
+        QTest::newRow("200 two values") << 200 << QByteArray("1],[2") << true << std::optional(APIErrors::formatError)
+                                        << "" << Errors{} << QJsonValue();
         QTest::newRow("200 empty body") << 200 << QByteArray() << false << none << "" << Errors{}
                                         << QJsonValue(QJsonObject{});
-        QTest::newRow("401 detail") << 401 << QByteArray(R"({"detail":"Signature has expired."})") << true
-                                    << none << "Signature has expired."
-                                    << Errors{{"detail", "Signature has expired."}} << QJsonValue();
+        QTest::newRow("401 detail") << 401 << QByteArray(R"({"detail":"Signature has expired."})") << true << none
+                                    << "Signature has expired." << Errors{{"detail", "Signature has expired."}}
+                                    << QJsonValue();
         QTest::newRow("400 field arrays")
             << 400
             << QByteArray(R"({"email":["Enter a valid email."],"password":["Too short.","Too common."],)"
@@ -130,24 +128,22 @@ private slots:
                       {"detail", "Bad input"}}
             << QJsonValue();
         QTest::newRow("400 values of every kind")
-            << 400 << QByteArray(R"({"count":[3],"ratio":1.5,"flag":true,"none":null,"nested":{"a":[1]},"list":[["x"]]})")
-            << true << none << ""
-            << Errors{{"count", "3"}, {"ratio", "1.5"}, {"flag", "true"}, {"none", "null"},
-                      {"nested", R"({"a":[1]})"}, {"list", R"(["x"])"}}
+            << 400
+            << QByteArray(R"({"count":[3],"ratio":1.5,"flag":true,"none":null,"nested":{"a":[1]},"list":[["x"]]})")
+            << true << none << "" << Errors{{"count", "3"},   {"ratio", "1.5"},           {"flag", "true"},
+                                            {"none", "null"}, {"nested", R"({"a":[1]})"}, {"list", R"(["x"])"}}
             << QJsonValue();
         QTest::newRow("400 empty body") << 400 << QByteArray() << true << none << "" << Errors{} << QJsonValue();
         QTest::newRow("400 array body") << 400 << QByteArray(R"(["nope"])") << true
-                                        << std::optional(APIErrors::defaultError) << "" << Errors{}
-                                        << QJsonValue();
-        QTest::newRow("400 detail not text") << 400 << QByteArray(R"({"detail":5})") << true
-                                             << std::optional(APIErrors::defaultError) << "" << Errors{}
-                                             << QJsonValue();
-        QTest::newRow("400 empty field list") << 400 << QByteArray(R"({"email":[]})") << true
-                                              << std::optional(APIErrors::defaultError) << "" << Errors{}
-                                              << QJsonValue();
+                                        << std::optional(APIErrors::defaultError) << "" << Errors{} << QJsonValue();
+        QTest::newRow("400 detail not text")
+            << 400 << QByteArray(R"({"detail":5})") << true << std::optional(APIErrors::defaultError) << "" << Errors{}
+            << QJsonValue();
+        QTest::newRow("400 empty field list")
+            << 400 << QByteArray(R"({"email":[]})") << true << std::optional(APIErrors::defaultError) << "" << Errors{}
+            << QJsonValue();
         QTest::newRow("500 html page") << 500 << QByteArray("<html><body>Server Error</body></html>") << true
-                                       << std::optional(APIErrors::formatError) << "" << Errors{}
-                                       << QJsonValue();
+                                       << std::optional(APIErrors::formatError) << "" << Errors{} << QJsonValue();
         QTest::newRow("200 not json") << 200 << QByteArray("plain words") << true
                                       << std::optional(APIErrors::formatError) << "" << Errors{} << QJsonValue();
         QTest::newRow("200 not utf-8") << 200 << QByteArray("{\"a\":\"\xC3\x28\"}") << true
@@ -229,11 +225,11 @@ private slots:
 
     void multiPart_failureStatus_takesReasonPhraseAsDetail()
     {
-        m_server.setReply("POST", target("api/v1/builds/"),
-                          TestHttpServer::json(400, "Bad Request",
-                                               R"({"detail":"Refused","source":["Not a zip file."]})"));
-        const auto response = QCoro::waitFor(
-            APIRequest::multiPartRequest(QStringLiteral("api/v1/builds/"), {}, {{"mode", "release"}}));
+        m_server.setReply(
+            "POST", target("api/v1/builds/"),
+            TestHttpServer::json(400, "Bad Request", R"({"detail":"Refused","source":["Not a zip file."]})"));
+        const auto response =
+            QCoro::waitFor(APIRequest::multiPartRequest(QStringLiteral("api/v1/builds/"), {}, {{"mode", "release"}}));
 
         QVERIFY(response.error);
         QCOMPARE(response.detail, QStringLiteral("Bad Request"));
@@ -243,8 +239,9 @@ private slots:
 
     void multiPart_unreadableFile_failsWithoutSending()
     {
-        const auto response = QCoro::waitFor(APIRequest::multiPartRequest(
-            QStringLiteral("api/v1/builds/"), {{QStringLiteral("source"), QStringLiteral("/nonexistent/.app.zip")}}, {}));
+        const auto response = QCoro::waitFor(
+            APIRequest::multiPartRequest(QStringLiteral("api/v1/builds/"),
+                                         {{QStringLiteral("source"), QStringLiteral("/nonexistent/.app.zip")}}, {}));
         QVERIFY(response.error);
         QCOMPARE(response.errorType, std::optional(APIErrors::defaultError));
         QVERIFY(m_server.requests().isEmpty());
