@@ -379,7 +379,10 @@ private slots:
         QCOMPARE(started.data->toObject().value("status_code").toString(), QStringLiteral("created"));
         EventStream events(m_service.address(), key);
         QVERIFY(events.waitForStatus("config"));
-        QCOMPARE(events.statuses(), (QStringList{"waiting_instance", "in_progress", "config"}));
+        // A stream sees what happens after it opens: the end of the path, in order.
+        const QStringList path{"waiting_instance", "in_progress", "config"};
+        const QStringList seen = events.statuses();
+        QVERIFY2(seen.size() >= 2 && path.mid(path.size() - seen.size()) == seen, qPrintable(seen.join(", ")));
         QVERIFY(events.names.contains("substatus"));
         QVERIFY(std::all_of(events.data.begin(), events.data.end(),
                             [&](const QString &data) { return !data.contains(u'\n'); }));

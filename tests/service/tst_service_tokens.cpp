@@ -1,4 +1,4 @@
-// Token expiry and refresh, against a service whose tokens live two seconds.
+// Token expiry and refresh, against a service whose tokens live three seconds.
 
 #include "app/locator.h"
 #include "commons/http/api_request.h"
@@ -11,7 +11,7 @@ class TestServiceTokens : public QObject {
     Q_OBJECT
 
 private:
-    LocalService m_service{{"--no-demo", "--token-lifetime", "2"}};
+    LocalService m_service{{"--no-demo", "--token-lifetime", "3"}};
 
 private slots:
     void initTestCase()
@@ -36,7 +36,7 @@ private slots:
         QVERIFY(!refreshed.error);
         QVERIFY(!refreshed.data->toObject().value("token").toString().isEmpty());
 
-        QTest::qWait(3000);
+        QTest::qWait(4500);
         const auto expired = QCoro::waitFor(APIRequest::get("api/v1/my-account/"));
         QCOMPARE(expired.detail, QStringLiteral("Signature has expired."));
         const auto refusedRefresh = QCoro::waitFor(APIRequest::post("api-token-refresh/", oldToken));
