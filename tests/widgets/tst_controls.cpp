@@ -162,6 +162,21 @@ private slots:
         QCOMPARE(runs, 1);
         QCOMPARE(button.text(), QStringLiteral("Submit"));
     }
+
+    void loadingButton_goneWhileItsActionRuns_letsTheActionFinish()
+    {
+        auto button = std::make_unique<LoadingElevatedButton>("Submit");
+        bool finished = false;
+        button->setAction([&finished]() -> QCoro::Task<> {
+            QTimer timer;
+            timer.start(50);
+            co_await timer;
+            finished = true;
+        });
+        button->click();
+        button.reset();
+        QTRY_VERIFY(finished);
+    }
 };
 
 QTEST_MAIN(TestControls)

@@ -85,43 +85,63 @@ void fade(QWidget *wrapper, qreal from, qreal to, std::function<void()> done = {
 
 } // namespace
 
+// The toasts on one window, top to bottom.
+class ToastStack : public QObject {
+public:
+    explicit ToastStack(QWidget *window)
+        : QObject(window)
+        , m_window(window)
+    {
+    }
+
+    void show(const Toast &toast)
+    {
+        QWidget *wrapper = fadingWrapper(createCard(toast, m_window), m_window);
+        wrapper->setProperty("plain", toast.kind == Toast::Kind::plain);
+        wrapper->setAccessibleName(toast.title + u' ' + toast.message);
+        m_shown.append(wrapper);
+        layOut();
+        wrapper->show();
+        wrapper->raise();
+        fade(wrapper, 0, 1);
+        QTimer::singleShot(toast.duration, wrapper, [this, wrapper] {
+            fade(wrapper, 1, 0, [this, wrapper] {
+                m_shown.removeAll(wrapper);
+                wrapper->deleteLater();
+                layOut();
+            });
+        });
+    }
+
+private:
+    void layOut()
+    {
+        m_shown.removeAll(nullptr);
+        int top = topMargin - 12;
+        for (const QPointer<QWidget> &toast : std::as_const(m_shown)) {
+            const int x = (m_window->width() - toast->width()) / 2;
+            if (toast->property("plain").toBool()) {
+                toast->move(x, (m_window->height() - toast->height()) / 2);
+                continue;
+            }
+            toast->move(x, top);
+            top += toast->height() - 24 + gap;
+        }
+    }
+
+    QWidget *m_window;
+    QList<QPointer<QWidget>> m_shown;
+};
+
 QtToastPresenter::QtToastPresenter(QWidget *window)
-    : m_window(window)
+    : m_stack(new ToastStack(window))
 {
 }
+
+QtToastPresenter::~QtToastPresenter() = default;
 
 void QtToastPresenter::show(const Toast &toast)
 {
-    if (!m_window)
-        return;
-    QWidget *wrapper = fadingWrapper(createCard(toast, m_window), m_window);
-    wrapper->setProperty("plain", toast.kind == Toast::Kind::plain);
-    wrapper->setAccessibleName(toast.title + u' ' + toast.message);
-    m_shown.append(wrapper);
-    layOut();
-    wrapper->show();
-    wrapper->raise();
-    fade(wrapper, 0, 1);
-    QTimer::singleShot(toast.duration, wrapper, [this, wrapper] {
-        fade(wrapper, 1, 0, [this, wrapper] {
-            m_shown.removeAll(wrapper);
-            wrapper->deleteLater();
-            layOut();
-        });
-    });
-}
-
-void QtToastPresenter::layOut()
-{
-    m_shown.removeAll(nullptr);
-    int top = topMargin - 12;
-    for (const QPointer<QWidget> &toast : m_shown) {
-        const int x = (m_window->width() - toast->width()) / 2;
-        if (toast->property("plain").toBool()) {
-            toast->move(x, (m_window->height() - toast->height()) / 2);
-            continue;
-        }
-        toast->move(x, top);
-        top += toast->height() - 24 + gap;
-    }
+    if (m_stack)
+        m_stack->show(toast);
 }

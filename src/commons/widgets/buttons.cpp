@@ -1,5 +1,6 @@
 #include "commons/widgets/buttons.h"
 
+#include "commons/detached.h"
 #include "commons/widgets/spinner.h"
 #include "styles/colors.h"
 #include "styles/icons.h"
@@ -54,5 +55,5 @@ void LoadingElevatedButton::press()
     if (m_busy || !m_action)
         return;
     setBusy(true);
-    QCoro::connect(m_action(), this, [this] { setBusy(false); });
+    QCoro::connect(runKeepingAlive(m_action), this, [this] { setBusy(false); });
 }

@@ -1,5 +1,6 @@
 #include "commons/widgets/default_modal.h"
 
+#include "commons/detached.h"
 #include "commons/widgets/spinner.h"
 #include "styles/colors.h"
 #include "styles/icons.h"
@@ -128,7 +129,7 @@ void DefaultModal::confirm()
     }
     setConfirmBusy(true);
     // If the dialog is closed meanwhile, it has answered false and the result is dropped.
-    QCoro::connect(m_request.onConfirmPressed(), this, [this](bool succeeded) {
+    QCoro::connect(runKeepingAlive(m_request.onConfirmPressed), this, [this](bool succeeded) {
         if (succeeded)
             answer(true); // stays busy until it is gone
         else
