@@ -1,14 +1,5 @@
 #include "styles/text_styles.h"
 
-QFont TextStyle::font() const
-{
-    QFont result(fontFamily);
-    result.setPixelSize(pixelSize);
-    result.setWeight(weight);
-    result.setUnderline(underline);
-    return result;
-}
-
 QString TextStyle::fontStyleSheet() const
 {
     return QStringLiteral("font-size: %1px; font-weight: %2;").arg(pixelSize).arg(int(weight));

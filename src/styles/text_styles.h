@@ -14,7 +14,6 @@ struct TextStyle {
     double lineHeight = 0; // a multiple of the size; 0 keeps the font's own
     bool underline = false;
 
-    QFont font() const;
     // The same look as style-sheet declarations, for the theme.
     QString fontStyleSheet() const;
     QString styleSheet() const;

@@ -41,7 +41,7 @@ QPalette darkPalette()
 {
     QPalette palette;
     palette.setColor(QPalette::Window, Colors::windowBackground);
-    palette.setColor(QPalette::WindowText, Colors::text);
+    palette.setColor(QPalette::WindowText, Colors::onBackground);
     palette.setColor(QPalette::Base, Colors::surface);
     palette.setColor(QPalette::AlternateBase, Colors::windowBackground);
     palette.setColor(QPalette::Text, Colors::text);
