@@ -23,19 +23,16 @@ bool LoginViewModel::validate()
 {
     m_emailValidation = validateInput(email, emailRules());
     m_passwordValidation = validateInput(password, passwordRules());
-    return !m_emailValidation && !m_passwordValidation;
+    const bool valid = !m_emailValidation && !m_passwordValidation;
+    if (!valid)
+        m_credentialsErrors.reset(); // only the inputs' own messages show
+    return valid;
 }
 
 QCoro::Task<> LoginViewModel::onLogin(std::function<void()> onSuccess)
 {
-    if (loading())
+    if (!beginSubmit([this] { return validate(); }))
         co_return;
-    setLoading(true);
-    if (!validate()) {
-        m_credentialsErrors.reset();
-        setLoading(false);
-        co_return;
-    }
     co_await signIn(
         UserService::login(email.trimmed().toLower(), password),
         [this](const QMap<QString, QString> &errors) { m_credentialsErrors = CredentialsErrors::fromJson(errors); },

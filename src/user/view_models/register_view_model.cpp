@@ -26,20 +26,17 @@ bool RegisterViewModel::validate()
     m_validation[1] = validateInput(email, {true, l10n.registerEmailValidation(), InputKind::email, {}});
     m_validation[2] = validateInput(password, {true, l10n.registerPasswordValidation(), InputKind::text, {}});
     m_validation[3] = validatePasswordConfirmation(passwordConfirmation);
-    return std::none_of(std::begin(m_validation), std::end(m_validation),
-                        [](const auto &message) { return message.has_value(); });
+    const bool valid = std::none_of(std::begin(m_validation), std::end(m_validation),
+                                    [](const auto &message) { return message.has_value(); });
+    if (!valid)
+        m_credentialsErrors.reset(); // only the inputs' own messages show
+    return valid;
 }
 
 QCoro::Task<> RegisterViewModel::onRegister(std::function<void()> onSuccess)
 {
-    if (loading())
+    if (!beginSubmit([this] { return validate(); }))
         co_return;
-    setLoading(true);
-    if (!validate()) {
-        m_credentialsErrors.reset();
-        setLoading(false);
-        co_return;
-    }
     co_await signIn(
         UserService::registerAccount(email.trimmed().toLower(), password, username),
         [this](const QMap<QString, QString> &errors) {

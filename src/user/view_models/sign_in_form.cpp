@@ -16,6 +16,17 @@ void SignInForm::setLoading(bool loading)
     emit changed();
 }
 
+bool SignInForm::beginSubmit(const std::function<bool()> &validate)
+{
+    if (m_loading)
+        return false;
+    setLoading(true);
+    if (validate())
+        return true;
+    setLoading(false);
+    return false;
+}
+
 QCoro::Task<> SignInForm::signIn(QCoro::Task<APIResponse<TokenModel>> attempt,
                                  std::function<void(const QMap<QString, QString> &)> refused,
                                  std::function<void()> unreadableUser, std::function<void()> onSuccess)

@@ -26,6 +26,9 @@ protected:
     SignInForm(UserProvider &userProvider, QObject *parent);
 
     void setLoading(bool loading);
+    // Starts a submit: false, doing nothing, while one runs; false, idle again,
+    // when `validate` fails; true and busy otherwise.
+    bool beginSubmit(const std::function<bool()> &validate);
     // Awaits `attempt`, keeps its token and loads the user; then `onSuccess`, or
     // `refused` with the service's field texts, or `unreadableUser`. Ends idle.
     // Once the form is gone nothing more happens.
