@@ -2,7 +2,8 @@
 // The receiving server runs in a child process (this program started with --sink),
 // so that only the client's memory is measured.
 
-#include "app/locator.h"
+#include "app/setup_locator.h"
+#include "commons/locator.h"
 #include "commons/http/api_request.h"
 #include "test_http_server.h"
 #include "user/token_model.h"
@@ -54,6 +55,7 @@ void BM_MultipartUploadPeakMemory(benchmark::State &state)
         archive.write(block.constData(), std::min<qint64>(block.size(), archiveSize - written));
     archive.close();
 
+    setupLocator();
     locator().registerSingleton(std::make_shared<TokenModel>(TokenModel{QStringLiteral("bench")}));
     const double before = peakResidentMiB();
     for (auto _ : state) {

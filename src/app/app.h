@@ -6,6 +6,7 @@
 
 class AppRouter;
 class MainWindow;
+class QWidget;
 
 // The application root: the shared state holders and the router-driven window.
 class App {
@@ -14,6 +15,8 @@ public:
     ~App();
 
     SharedHolders &holders() { return m_holders; }
+    // Toasts, dialogs and pickers appear over this window.
+    QWidget *window() const;
     void show();
 
 private:

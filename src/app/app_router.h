@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commons/navigation.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -11,37 +13,12 @@
 // The route table and the navigation state of the window: the root stack
 // (splash, login, registration, questionnaire, home) and, inside home, one stack
 // per section, each kept while other sections are shown.
-class AppRouter : public QObject {
+class AppRouter : public QObject, public Navigation {
     Q_OBJECT
 public:
-    enum class Route {
-        SplashRoute,
-        LoginRoute,
-        RegisterRoute,
-        OnboardingFormRoute,
-        HomeRoute,
-        ProfileHomeRoute,
-        ProfileDetailRoute,
-        BuildsHomeRoute,
-        BuildsListRoute,
-        BuildsRoute,
-        BuildDetailRoute,
-        ApplicationsHomeRoute,
-        ApplicationsListRoute,
-        ApplicationsCreateRoute,
-        ApplicationsImportRoute,
-        AppleHomeRoute,
-        AppleListRoute,
-        AppleAddRoute,
-        TeamHomeRoute,
-        TeamListRoute,
-        TeamDetailRoute,
-    };
-    Q_ENUM(Route)
-
-    // The home screen's sections, in the order of their tabs.
-    enum class Section { profile, builds, applications, apple, team };
-    static constexpr int sectionCount = 5;
+    using Route = Routes::Route;
+    using Section = Routes::Section;
+    static constexpr int sectionCount = Routes::sectionCount;
 
     // One page on a stack. The id tells two pages of the same route apart.
     struct Entry {
@@ -60,22 +37,20 @@ public:
     Route top() const { return m_root.last().route; }
     const QList<Entry> &sectionStack(Section section) const { return m_sections[int(section)]; }
 
-    void push(Route route, QVariant arguments = {});
-    void replace(Route route, QVariant arguments = {});
-    void replaceAll(const QList<Route> &routes);
-    // Goes to `route` wherever it lies, activating its section's tab.
-    void navigate(Route route, QVariant arguments = {});
-    // Back one page in the active section, or on the root stack outside home.
-    bool canPop() const;
-    void pop();
+    void push(Route route, QVariant arguments = {}) override;
+    void replace(Route route, QVariant arguments = {}) override;
+    void replaceAll(const QList<Route> &routes) override;
+    void navigate(Route route, QVariant arguments = {}) override;
+    bool canPop() const override;
+    void pop() override;
 
     Section activeSection() const { return m_activeSection; }
     void setActiveSection(Section section);
 
 signals:
     void stackChanged();
-    void sectionStackChanged(AppRouter::Section section);
-    void activeSectionChanged(AppRouter::Section section);
+    void sectionStackChanged(Routes::Section section);
+    void activeSectionChanged(Routes::Section section);
 
 private:
     Entry entry(Route route, QVariant arguments = {});

@@ -1,10 +1,7 @@
 #include "app/app.h"
+#include "app/desktop_platform.h"
 #include "app/locale_resolution.h"
-#include "app/locator.h"
 #include "app/setup_locator.h"
-#include "commons/platform/keychain_secret_store.h"
-#include "commons/platform/qt_dialog_presenter.h"
-#include "commons/platform/qt_pickers.h"
 #include "l10n/app_localization_delegate.h"
 #include "styles/theme.h"
 
@@ -19,9 +16,6 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Tarnix"));
 
     setupLocator();
-    locator().registerSingleton<SecretStore>(std::make_shared<KeychainSecretStore>());
-    locator().registerSingleton<UrlLauncher>(std::make_shared<QtUrlLauncher>());
-    locator().registerSingleton<Clipboard>(std::make_shared<QtClipboard>());
 
     const AppLocalizationDelegate localization;
     const QLocale locale = resolveLocale(QLocale::system(), AppLocalizationDelegate::supportedLocales());
@@ -31,6 +25,7 @@ int main(int argc, char *argv[])
     Theme::apply(application);
 
     App app;
+    registerDesktopPlatform(app.window());
     app.show();
     return QApplication::exec();
 }

@@ -1,6 +1,6 @@
 #include "app/update_check.h"
 
-#include "app/settings.h"
+#include "commons/settings.h"
 #include "commons/dev_log.h"
 #include "commons/http/network_access.h"
 

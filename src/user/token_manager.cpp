@@ -1,6 +1,6 @@
 #include "user/token_manager.h"
 
-#include "app/locator.h"
+#include "commons/locator.h"
 #include "commons/dev_log.h"
 #include "commons/http/api_request.h"
 #include "commons/platform/secret_store.h"
@@ -82,3 +82,10 @@ QCoro::Task<APIResponse<TokenModel>> refreshToken(TokenModel model)
 }
 
 } // namespace TokenManager
+
+std::optional<QString> RegisteredTokenSource::currentToken() const
+{
+    if (!locator().isRegistered<TokenModel>())
+        return std::nullopt;
+    return locator().get<TokenModel>().token;
+}

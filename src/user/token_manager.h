@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commons/http/api_response.h"
+#include "commons/http/token_source.h"
 #include "user/token_model.h"
 
 #include <QCoroTask>
@@ -25,3 +26,9 @@ QCoro::Task<APIResponse<TokenModel>> generateNewToken(QString email, QString pas
 QCoro::Task<APIResponse<TokenModel>> refreshToken(TokenModel model);
 
 } // namespace TokenManager
+
+// The token registered in the locator, as the request layer asks for it.
+class RegisteredTokenSource : public TokenSource {
+public:
+    std::optional<QString> currentToken() const override;
+};

@@ -1,7 +1,7 @@
 #include "user/user_provider.h"
 
-#include "app/app_router.h"
-#include "app/locator.h"
+#include "commons/navigation.h"
+#include "commons/locator.h"
 #include "commons/dev_log.h"
 #include "user/token_manager.h"
 #include "user/user_service.h"
@@ -56,7 +56,7 @@ QCoro::Task<> UserProvider::logout()
     co_await TokenManager::clearToken();
     if (!self)
         co_return;
-    locator().get<AppRouter>().replaceAll({AppRouter::Route::SplashRoute});
+    locator().get<Navigation>().replaceAll({Navigation::Route::SplashRoute});
     m_loggingOut = false;
     emit changed();
 }

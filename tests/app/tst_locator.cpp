@@ -1,5 +1,5 @@
 #include "app/app_router.h"
-#include "app/locator.h"
+#include "commons/locator.h"
 #include "app/setup_locator.h"
 #include "l10n/l10n.h"
 
@@ -52,6 +52,7 @@ private slots:
         QVERIFY(locator().isRegistered<L10n>());
         QVERIFY(locator().isRegistered<AppRouter>());
         QCOMPARE(locator().get<AppRouter>().top(), AppRouter::Route::SplashRoute);
+        QCOMPARE(&locator().get<Navigation>(), static_cast<Navigation *>(&locator().get<AppRouter>()));
         locator().registerSingleton(std::make_shared<Counter>(Counter{1}));
         locator().registerSingleton(std::make_shared<Counter>(Counter{2}));
         QCOMPARE(locator().get<Counter>().value, 2);

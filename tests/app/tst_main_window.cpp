@@ -1,6 +1,6 @@
 #include "app/app.h"
 #include "app/app_router.h"
-#include "app/locator.h"
+#include "commons/locator.h"
 #include "fake_platform.h"
 #include "styles/colors.h"
 #include "styles/theme.h"

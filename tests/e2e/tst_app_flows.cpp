@@ -3,7 +3,7 @@
 
 #include "app/app.h"
 #include "app/app_router.h"
-#include "app/locator.h"
+#include "commons/locator.h"
 #include "commons/widgets/text_form_input.h"
 #include "fake_platform.h"
 #include "local_service.h"

@@ -1,7 +1,8 @@
 // The local service's contract, over real HTTP on loopback, through the client's
 // own request layer.
 
-#include "app/locator.h"
+#include "app/setup_locator.h"
+#include "commons/locator.h"
 #include "commons/http/api_request.h"
 #include "commons/http/network_access.h"
 #include "local_service.h"
@@ -137,7 +138,7 @@ private slots:
     {
         QVERIFY2(m_service.isRunning(), m_service.output().constData());
         qputenv("TARNIX_API_URL", m_service.address().toUtf8());
-        locator().setAllowReassignment(true);
+        setupLocator();
         m_secretsSeen.append(signIn(demoEmail, demoPassword));
         QVERIFY(!m_secretsSeen.first().isEmpty());
 

@@ -1,6 +1,7 @@
 // Token expiry and refresh, against a service whose tokens live three seconds.
 
-#include "app/locator.h"
+#include "app/setup_locator.h"
+#include "commons/locator.h"
 #include "commons/http/api_request.h"
 #include "local_service.h"
 #include "user/token_manager.h"
@@ -18,7 +19,7 @@ private slots:
     {
         QVERIFY(m_service.isRunning());
         qputenv("TARNIX_API_URL", m_service.address().toUtf8());
-        locator().setAllowReassignment(true);
+        setupLocator();
         const QJsonObject sam{{"username", "sam"}, {"email", "sam@example.com"}, {"password", "sam's password"}};
         const auto registered = QCoro::waitFor(APIRequest::post("api/v1/register/", sam, false));
         QVERIFY(!registered.error);

@@ -1,6 +1,6 @@
 #include "fake_platform.h"
 
-#include "app/locator.h"
+#include "commons/locator.h"
 #include "app/setup_locator.h"
 
 QCoro::Task<std::optional<bool>> FakeDialogPresenter::confirm(ConfirmationRequest request)

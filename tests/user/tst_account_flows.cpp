@@ -2,7 +2,7 @@
 // view models against the local service.
 
 #include "app/app_router.h"
-#include "app/locator.h"
+#include "commons/locator.h"
 #include "app/update_check.h"
 #include "app/view_models/splash_view_model.h"
 #include "fake_platform.h"

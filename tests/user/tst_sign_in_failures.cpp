@@ -1,6 +1,6 @@
 // Sign-ins that obtain a token but cannot read the account.
 
-#include "app/locator.h"
+#include "commons/locator.h"
 #include "fake_platform.h"
 #include "test_http_server.h"
 #include "user/token_manager.h"

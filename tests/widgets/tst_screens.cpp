@@ -1,7 +1,7 @@
 // Wiring of the screens and shared controls, on the offscreen platform.
 
 #include "app/app_router.h"
-#include "app/locator.h"
+#include "commons/locator.h"
 #include "app/shared_holders.h"
 #include "app/views/home_view.h"
 #include "commons/platform/qt_dialog_presenter.h"

@@ -1,8 +1,8 @@
 #include "app/view_models/splash_view_model.h"
 
 #include "app/app_router.h"
-#include "app/locator.h"
-#include "app/settings.h"
+#include "commons/locator.h"
+#include "commons/settings.h"
 #include "app/update_check.h"
 #include "app/update_prompter.h"
 #include "commons/platform/url_launcher.h"

@@ -1,6 +1,6 @@
 #include "app/views/home_view.h"
 
-#include "app/locator.h"
+#include "commons/locator.h"
 #include "app/pages.h"
 #include "app/shared_holders.h"
 #include "app/views/navigation_rail.h"

@@ -1,7 +1,7 @@
 #include "app/views/navigation_rail.h"
 
-#include "app/locator.h"
-#include "app/settings.h"
+#include "commons/locator.h"
+#include "commons/settings.h"
 #include "commons/platform/url_launcher.h"
 #include "l10n/l10n.h"
 #include "styles/colors.h"

@@ -1,6 +1,6 @@
 #include "app/views/splash_view.h"
 
-#include "app/settings.h"
+#include "commons/settings.h"
 #include "app/view_models/splash_view_model.h"
 #include "commons/detached.h"
 #include "commons/widgets/spinner.h"

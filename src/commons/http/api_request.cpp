@@ -1,11 +1,11 @@
 #include "commons/http/api_request.h"
 
-#include "app/locator.h"
-#include "app/settings.h"
+#include "commons/locator.h"
+#include "commons/settings.h"
 #include "commons/dev_log.h"
 #include "commons/http/network_access.h"
 #include "commons/http/request_failure.h"
-#include "user/token_model.h"
+#include "commons/http/token_source.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -165,9 +165,11 @@ Headers getHeaders(bool authenticated, bool isMultipartRequest)
         headers.append({QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json")});
     }
     if (authenticated) {
-        if (!locator().isRegistered<TokenModel>())
+        const std::optional<QString> token =
+            locator().isRegistered<TokenSource>() ? locator().get<TokenSource>().currentToken() : std::nullopt;
+        if (!token)
             throw RequestFailure{APIErrors::defaultError, QStringLiteral("no token registered")};
-        headers.append({QByteArrayLiteral("Authorization"), "JWT " + locator().get<TokenModel>().token.toUtf8()});
+        headers.append({QByteArrayLiteral("Authorization"), "JWT " + token->toUtf8()});
     }
     headers.append({QByteArrayLiteral("Platform"), platformName()});
     return headers;

@@ -1,5 +1,5 @@
-#include "app/locator.h"
-#include "app/settings.h"
+#include "commons/locator.h"
+#include "commons/settings.h"
 #include "commons/platform/dialog_presenter.h"
 #include "commons/platform/toast_presenter.h"
 #include "commons/platform/url_launcher.h"

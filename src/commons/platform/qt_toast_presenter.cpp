@@ -1,6 +1,6 @@
 #include "commons/platform/qt_toast_presenter.h"
 
-#include "app/locator.h"
+#include "commons/locator.h"
 #include "l10n/l10n.h"
 #include "styles/colors.h"
 

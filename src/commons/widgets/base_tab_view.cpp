@@ -1,7 +1,7 @@
 #include "commons/widgets/base_tab_view.h"
 
-#include "app/app_router.h"
-#include "app/locator.h"
+#include "commons/navigation.h"
+#include "commons/locator.h"
 #include "commons/platform/url_launcher.h"
 #include "commons/widgets/buttons.h"
 #include "styles/colors.h"
@@ -20,7 +20,7 @@ QWidget *header(const BaseTabView::Options &options, QWidget *parent)
     auto *header = new QWidget(parent);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
-    AppRouter &router = locator().get<AppRouter>();
+    Navigation &router = locator().get<Navigation>();
     if (options.showBackButton && router.canPop()) {
         auto *back = new QToolButton(header);
         back->setObjectName("backButton");

@@ -1,6 +1,6 @@
 #include "commons/widgets/custom_bottom_app_bar.h"
 
-#include "app/locator.h"
+#include "commons/locator.h"
 #include "l10n/l10n.h"
 #include "styles/colors.h"
 

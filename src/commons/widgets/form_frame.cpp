@@ -1,6 +1,6 @@
 #include "commons/widgets/form_frame.h"
 
-#include "app/settings.h"
+#include "commons/settings.h"
 #include "commons/platform/url_launcher.h"
 #include "commons/widgets/custom_bottom_app_bar.h"
 #include "commons/widgets/radial_backdrop.h"

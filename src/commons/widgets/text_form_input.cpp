@@ -1,6 +1,6 @@
 #include "commons/widgets/text_form_input.h"
 
-#include "app/locator.h"
+#include "commons/locator.h"
 #include "l10n/l10n.h"
 
 #include <QEvent>

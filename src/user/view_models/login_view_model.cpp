@@ -1,6 +1,6 @@
 #include "user/view_models/login_view_model.h"
 
-#include "app/locator.h"
+#include "commons/locator.h"
 #include "l10n/l10n.h"
 #include "user/user_service.h"
 

@@ -1,8 +1,8 @@
 #include "user/views/login_view.h"
 
-#include "app/app_router.h"
-#include "app/locator.h"
-#include "app/settings.h"
+#include "commons/navigation.h"
+#include "commons/locator.h"
+#include "commons/settings.h"
 #include "commons/detached.h"
 #include "commons/platform/url_launcher.h"
 #include "commons/widgets/buttons.h"
@@ -70,7 +70,7 @@ LoginView::LoginView(UserProvider &userProvider, QWidget *parent)
     connect(m_loginButton, &QPushButton::clicked, this, &LoginView::submitForm);
     connect(forgot, &QPushButton::clicked, this, [] { launchUrl(QUrl(settings().base + "/user/password_reset/")); });
     connect(signUp, &QPushButton::clicked, this,
-            [] { locator().get<AppRouter>().replace(AppRouter::Route::RegisterRoute); });
+            [] { locator().get<Navigation>().replace(Navigation::Route::RegisterRoute); });
     connect(m_viewModel, &LoginViewModel::changed, this, &LoginView::render);
     setTabOrderChain({m_email->lineEdit(), m_password->lineEdit(), forgot, m_loginButton, signUp});
     render();
@@ -78,7 +78,7 @@ LoginView::LoginView(UserProvider &userProvider, QWidget *parent)
 
 void LoginView::submitForm()
 {
-    startDetached(m_viewModel->onLogin([] { locator().get<AppRouter>().push(AppRouter::Route::HomeRoute); }), this);
+    startDetached(m_viewModel->onLogin([] { locator().get<Navigation>().push(Navigation::Route::HomeRoute); }), this);
 }
 
 void LoginView::render()

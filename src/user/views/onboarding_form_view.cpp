@@ -1,7 +1,7 @@
 #include "user/views/onboarding_form_view.h"
 
-#include "app/app_router.h"
-#include "app/locator.h"
+#include "commons/navigation.h"
+#include "commons/locator.h"
 #include "commons/detached.h"
 #include "commons/widgets/buttons.h"
 #include "commons/widgets/form_frame.h"
@@ -27,7 +27,7 @@ OnboardingFormView::OnboardingFormView(QWidget *parent)
     auto *submit = new LoadingElevatedButton(l10n.onboardingFormSubmitButton());
     submit->setObjectName("onboardingSubmitButton");
     submit->setAction([this]() -> QCoro::Task<> {
-        co_await m_viewModel->onSubmit([] { locator().get<AppRouter>().push(AppRouter::Route::HomeRoute); });
+        co_await m_viewModel->onSubmit([] { locator().get<Navigation>().push(Navigation::Route::HomeRoute); });
     });
     frame->column()->addWidget(m_questions);
     frame->column()->addSpacing(16);

@@ -1,7 +1,7 @@
 #include "user/views/register_view.h"
 
-#include "app/app_router.h"
-#include "app/locator.h"
+#include "commons/navigation.h"
+#include "commons/locator.h"
 #include "commons/detached.h"
 #include "commons/widgets/buttons.h"
 #include "commons/widgets/form_frame.h"
@@ -76,7 +76,7 @@ RegisterView::RegisterView(UserProvider &userProvider, QWidget *parent)
 
     connect(m_registerButton, &QPushButton::clicked, this, &RegisterView::submitForm);
     connect(login, &QPushButton::clicked, this,
-            [] { locator().get<AppRouter>().replace(AppRouter::Route::LoginRoute); });
+            [] { locator().get<Navigation>().replace(Navigation::Route::LoginRoute); });
     connect(m_viewModel, &RegisterViewModel::changed, this, &RegisterView::render);
     setTabOrderChain(tabOrder + QList<QWidget *>{m_registerButton, login});
     render();
@@ -87,7 +87,8 @@ void RegisterView::submitForm()
     if (m_viewModel->loading())
         return;
     startDetached(
-        m_viewModel->onRegister([] { locator().get<AppRouter>().push(AppRouter::Route::OnboardingFormRoute); }), this);
+        m_viewModel->onRegister([] { locator().get<Navigation>().push(Navigation::Route::OnboardingFormRoute); }),
+        this);
 }
 
 void RegisterView::render()

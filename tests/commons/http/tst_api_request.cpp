@@ -1,4 +1,5 @@
-#include "app/locator.h"
+#include "app/setup_locator.h"
+#include "commons/locator.h"
 #include "commons/http/api_request.h"
 #include "dev_log_capture.h"
 #include "test_http_server.h"
@@ -47,7 +48,7 @@ private slots:
     void initTestCase()
     {
         qputenv("TARNIX_API_URL", (m_server.address().toUtf8() + rootPath + '/'));
-        locator().setAllowReassignment(true);
+        setupLocator();
     }
 
     void init()

@@ -1,4 +1,4 @@
-#include "app/locator.h"
+#include "commons/locator.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "commons/settings.h"
 
 namespace {
 

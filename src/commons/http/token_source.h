@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Where the request layer finds the access token of authenticated requests.
+// The token store implements it; the request layer knows nothing else of it.
+class TokenSource {
+public:
+    virtual ~TokenSource() = default;
+    virtual std::optional<QString> currentToken() const = 0;
+};
