@@ -4,6 +4,7 @@
 #include "app/locator.h"
 #include "app/main_window.h"
 #include "app/views/update_dialog.h"
+#include "builds/build_provider.h"
 #include "commons/platform/qt_dialog_presenter.h"
 #include "commons/platform/qt_pickers.h"
 #include "commons/platform/qt_toast_presenter.h"
@@ -13,6 +14,10 @@ App::App()
     : m_router(locator().get<AppRouter>())
 {
     m_holders.define<UserProvider>([] { return std::make_unique<UserProvider>(); });
+    // The list holders that follow the signed-in user: profile, Apple, teams, builds, applications.
+    m_holders.define<BuildProvider, UserProvider>(
+        [](UserProvider &users) { return std::make_unique<BuildProvider>(users); },
+        [](BuildProvider &builds, UserProvider &users) { builds.updateProviders(users); });
 }
 
 App::~App() = default;
