@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -115,6 +117,24 @@ void checkStartFields(Service &service, const Upload &upload, const QString &use
                                            : QStringLiteral("%1 %2").arg(appName, appVersion).trimmed());
 }
 
+// The parts of an upload in the order received: text parts with their values,
+// the file part with its name and size.
+void recordUpload(const Service &service, const Upload &upload, const QString &fileField)
+{
+    QJsonArray parts;
+    for (const QString &name : upload.partNames) {
+        if (name == fileField)
+            parts.append(QJsonObject{{"name", name}, {"filename", upload.fileName}, {"size", upload.fileBytes}});
+        else
+            parts.append(QJsonObject{{"name", name}, {"value", QString::fromUtf8(upload.fields.value(name))}});
+    }
+    QSaveFile file(service.store.dataFolder().filePath(QStringLiteral("last-build-upload.json")));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QJsonDocument(parts).toJson());
+        file.commit();
+    }
+}
+
 void startBuild(Service &service, const httplib::Request &request, httplib::Response &response,
                 const httplib::ContentReader &reader)
 {
@@ -127,6 +147,8 @@ void startBuild(Service &service, const httplib::Request &request, httplib::Resp
     const QString partPath = service.store.dataFolder().filePath(
         QStringLiteral("sources/upload-%1.part").arg(QString::fromLatin1(Store::randomBytes(8).toHex())));
     const Upload upload = Upload::read(reader, QStringLiteral("source"), partPath, archiveLimit);
+    if (service.options.recordUploads)
+        recordUpload(service, upload, QStringLiteral("source"));
     if (upload.tooLarge) {
         QFile::remove(partPath);
         return Http::detail(response, 413, QStringLiteral("The project archive is larger than 500,000,000 bytes."));
@@ -290,7 +312,8 @@ void registerBuildRoutes(Service &service)
                    QStringList lines;
                    for (const QJsonValue &line : build.value(u"log").toArray())
                        lines.append(line.toString());
-                   Http::json(response, 200, lines.join(u'\n'));
+                   // Like the Tarnix service: one text whose line breaks are written as backslash and n.
+                   Http::json(response, 200, lines.join(QStringLiteral("\\n")));
                }));
     server.Get(
         R"(/api/v1/builds/([a-z0-9]+)/result/)",

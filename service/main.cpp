@@ -33,6 +33,7 @@ std::optional<ServiceOptions> parseOptions(const QCoreApplication &application, 
          "Port of a local sshd that configuration builds hand out as their machine "
          "(its password comes from TARNIX_LOCAL_SSH_PASSWORD).",
          "N", "0"},
+        {"record-uploads", "Keep the parts of the last build start in last-build-upload.json (for tests)."},
     });
     parser.process(application);
 
@@ -54,6 +55,7 @@ std::optional<ServiceOptions> parseOptions(const QCoreApplication &application, 
         return std::nullopt;
     }
     options.demo = !parser.isSet("no-demo");
+    options.recordUploads = parser.isSet("record-uploads");
     options.dataFolder = parser.isSet("data") ? parser.value("data") : temporary.path();
     options.demoPassword = qEnvironmentVariable("TARNIX_DEMO_PASSWORD", "tarnix-demo");
     options.sshPassword = qEnvironmentVariable("TARNIX_LOCAL_SSH_PASSWORD");

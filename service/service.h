@@ -25,6 +25,8 @@ struct ServiceOptions {
     // A local sshd that configuration builds hand out as their machine.
     int sshPort = 0;
     QString sshPassword;
+    // Tests read what a build start sent from `last-build-upload.json` in the data folder.
+    bool recordUploads = false;
 };
 
 // The state shared by every route: options, data, tokens and the build simulation.

@@ -19,6 +19,7 @@ Upload Upload::read(const httplib::ContentReader &reader, const QString &fileFie
     reader(
         [&](const httplib::MultipartFormData &part) {
             current = QString::fromStdString(part.name);
+            upload.partNames.append(current);
             if (current == fileField && !part.filename.empty()) {
                 upload.fileName = QString::fromStdString(part.filename);
                 file = std::make_unique<QFile>(filePath);

@@ -5,11 +5,13 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 // A multipart request read as it arrives: text fields in memory, the one file
 // part `fileField` streamed to `filePath`, at most `fileLimit` bytes of it kept.
 struct Upload {
     QMap<QString, QByteArray> fields;
+    QStringList partNames; // every part, in the order received
     QString fileName; // as the client named it; empty when no file part came
     qint64 fileBytes = 0; // all bytes received for the file part
     bool tooLarge = false;

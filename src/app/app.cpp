@@ -2,6 +2,7 @@
 
 #include "app/app_router.h"
 #include "app/main_window.h"
+#include "builds/build_provider.h"
 #include "commons/locator.h"
 #include "user/user_provider.h"
 
@@ -9,6 +10,10 @@ App::App()
     : m_router(locator().get<AppRouter>())
 {
     m_holders.define<UserProvider>([] { return std::make_unique<UserProvider>(); });
+    // The list holders that follow the signed-in user: profile, Apple, teams, builds, applications.
+    m_holders.define<BuildProvider, UserProvider>(
+        [](UserProvider &users) { return std::make_unique<BuildProvider>(users); },
+        [](BuildProvider &builds, UserProvider &users) { builds.updateProviders(users); });
     m_window = std::make_unique<MainWindow>(m_router, m_holders);
 }
 

@@ -1,20 +1,35 @@
 #include "builds/build.h"
 
+#include "commons/http/api_request.h"
 #include "commons/json_fields.h"
+
+#include <QHash>
+
+namespace {
+
+QJsonObject withoutNulls(QJsonObject json)
+{
+    for (auto member = json.begin(); member != json.end();) {
+        if (member->isNull())
+            member = json.erase(member);
+        else
+            ++member;
+    }
+    return json;
+}
+
+} // namespace
 
 std::optional<Build> Build::fromJson(const QJsonObject &json)
 {
-    JsonFields fields(json);
+    JsonFields fields(withoutNulls(json));
     Build build;
     build.key = fields.optionalText("key");
     build.name = fields.optionalText("name");
     fields.optionalText("appKey");
     build.application = fields.optionalText("application");
-    const QJsonValue type = fields.value("build_type");
-    if (type.isString())
-        build.buildType = type.toString().toLower();
-    else if (!type.isUndefined() && !type.isNull())
-        build.buildType = type.toVariant().toString().toLower();
+    // Any JSON value, by its text form; absent reads as "null".
+    build.buildType = ApiRequestDetail::jsonValueText(fields.value("build_type")).toLower();
     fields.optionalText("source");
     build.creator = fields.optionalText("creator");
     build.flutterVersion = fields.optionalText("flutter_version");
@@ -50,4 +65,14 @@ std::optional<QString> Build::finishTimeFormatted() const
         return std::nullopt;
     // Shown as given: the service's clock, not converted to local time.
     return finishTime->toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
+PrimaryShade Build::statusColor() const
+{
+    static const QHash<QString, PrimaryShade> shades{
+        {QStringLiteral("succeeded"), PrimaryShade::green},       {QStringLiteral("failed"), PrimaryShade::red},
+        {QStringLiteral("stopped"), PrimaryShade::orange},        {QStringLiteral("in_progress"), PrimaryShade::blue},
+        {QStringLiteral("waiting_instance"), PrimaryShade::pink},
+    };
+    return shades.value(statusCode.value_or(QString()), PrimaryShade::purple);
 }

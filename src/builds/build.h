@@ -1,5 +1,7 @@
 #pragma once
 
+#include "styles/primary_shade.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -29,7 +31,8 @@ struct Build {
     // Set by the start flow only: the folder the build was uploaded from.
     std::optional<QString> projectFolder;
 
-    // None when a present member has another type than the service's.
+    // None when a present member has another type than the service's; a member
+    // sent as null counts as absent.
     static std::optional<Build> fromJson(const QJsonObject &json);
 
     bool isConfig() const { return statusCode == u"config"; }
@@ -43,4 +46,6 @@ struct Build {
 
     // "dd/MM/yyyy HH:mm", in the time zone the service gave.
     std::optional<QString> finishTimeFormatted() const;
+    // The status badge's colour.
+    PrimaryShade statusColor() const;
 };

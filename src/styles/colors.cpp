@@ -20,4 +20,23 @@ QColor disabledPrimary()
                             hsl.alphaF());
 }
 
+QColor primary(PrimaryShade shade)
+{
+    switch (shade) {
+    case PrimaryShade::green:
+        return QColor(0x4C, 0xAF, 0x50);
+    case PrimaryShade::red:
+        return QColor(0xF4, 0x43, 0x36);
+    case PrimaryShade::orange:
+        return QColor(0xFF, 0x98, 0x00);
+    case PrimaryShade::blue:
+        return QColor(0x21, 0x96, 0xF3);
+    case PrimaryShade::pink:
+        return QColor(0xE9, 0x1E, 0x63);
+    case PrimaryShade::purple:
+        return QColor(0x9C, 0x27, 0xB0);
+    }
+    Q_UNREACHABLE();
+}
+
 } // namespace Colors

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "styles/primary_shade.h"
+
 #include <QColor>
 #include <QString>
 
@@ -33,5 +35,8 @@ QString css(const QColor &color);
 
 // The accent with its HSL lightness raised by 0.1.
 QColor disabledPrimary();
+
+// The palette's standard primary shade (status badges).
+QColor primary(PrimaryShade shade);
 
 } // namespace Colors

@@ -50,14 +50,16 @@ public:
         titles.append(title);
         co_return std::exchange(m_nextFolder, std::nullopt);
     }
-    QCoro::Task<std::optional<QString>> pickFile(QString title, QString, QStringList) override
+    QCoro::Task<std::optional<QString>> pickFile(QString title, QString startFolder, QStringList) override
     {
         titles.append(title);
+        fileStarts.append(startFolder);
         co_return std::exchange(m_nextFile, std::nullopt);
     }
     void setNextFolder(std::optional<QString> folder) { m_nextFolder = std::move(folder); }
     void setNextFile(std::optional<QString> file) { m_nextFile = std::move(file); }
     QStringList titles;
+    QStringList fileStarts; // where each file picker opened
 
 private:
     std::optional<QString> m_nextFolder;

@@ -20,6 +20,7 @@ public:
         QByteArray body;
         QByteArray contentType = "application/json";
         bool dropConnection = false; // close without answering
+        QByteArray location = {}; // sent as the Location header when set
     };
 
     struct Request {

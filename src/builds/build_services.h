@@ -1,0 +1,56 @@
+#pragma once
+
+#include "builds/build.h"
+#include "builds/build_connect_model.h"
+#include "commons/http/api_response.h"
+#include "commons/http/http_response.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <optional>
+
+class QNetworkReply;
+
+// What a build start sends; absent inputs are not sent.
+struct BuildStartRequest {
+    std::optional<QString> appVersion = {};
+    std::optional<QString> application = {}; // the application's key
+    std::optional<qint64> buildNumber = {};
+    QString buildType = {};
+    std::optional<QString> flavor = {};
+    std::optional<QString> flutterVersion = {};
+    std::optional<QString> minimalIosVersion = {};
+    QString mode = {};
+    std::optional<QString> target = {};
+    QString archivePath = {}; // the source archive, streamed from disk
+};
+
+// The build endpoints. Stateless; every operation completes later and never throws.
+namespace BuildServices {
+
+QCoro::Task<APIResponse<QList<Build>>> getBuilds();
+QCoro::Task<APIResponse<Build>> fetchBuild(QString key);
+QCoro::Task<APIResponse<Build>> buildStart(BuildStartRequest request);
+QCoro::Task<APIResponse<Build>> buildStop(QString key);
+QCoro::Task<APIResponse<BuildConnectModel>> buildConnect(QString key);
+// A success without data when the service gives no address.
+QCoro::Task<APIResponse<QString>> getIPA(QString key);
+// The whole log, its escaped line breaks turned into real ones.
+QCoro::Task<APIResponse<QString>> getLogs(QString key);
+// The result archive, undecoded.
+QCoro::Task<APIResponse<HttpResponse>> downloadCode(QString key);
+// Stable versions, then beta ones; a success without data when either list is missing.
+QCoro::Task<APIResponse<QStringList>> getFlutterVersionList();
+
+// Opens the build's log event stream. The caller owns the reply: its data is the
+// raw event stream, and aborting it ends the subscription.
+QNetworkReply *buildSSEClient(const QString &key);
+
+// "api/v1/builds/<key>/" followed by `rest`, the key encoded as one path segment.
+QString buildPath(const QString &key, const QString &rest = {});
+
+} // namespace BuildServices
