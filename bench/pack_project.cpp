@@ -23,9 +23,18 @@ namespace {
 
 struct Run {
     double seconds = 0;
+    double cpuSeconds = 0; // user and system time, which other work on the machine hardly changes
     qint64 bytes = 0;
     double peakMiB = 0;
 };
+
+double childrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 int runPacker(const QString &folder)
 {
@@ -52,19 +61,23 @@ QByteArray run(const QString &program, const QStringList &arguments, const QStri
 Run timeZip(const QString &folder, const QString &archive)
 {
     QFile::remove(archive);
+    const double cpuBefore = childrenCpuSeconds();
     QElapsedTimer timer;
     timer.start();
     run(QStringLiteral("zip"), {"-r", "-6", "-q", archive, ".", "-x", "build/*", ".dart_tool/*", ".git/*", ".app.zip"},
         folder);
-    return {timer.nsecsElapsed() / 1e9, QFileInfo(archive).size(), 0};
+    return {timer.nsecsElapsed() / 1e9, childrenCpuSeconds() - cpuBefore, QFileInfo(archive).size(), 0};
 }
 
 Run timePacker(const QString &folder)
 {
+    const double cpuBefore = childrenCpuSeconds();
     QElapsedTimer timer;
     timer.start();
     const QList<QByteArray> output = run(QCoreApplication::applicationFilePath(), {"--pack", folder}).split(' ');
-    return {timer.nsecsElapsed() / 1e9, output.value(0).toLongLong(), output.value(1).trimmed().toDouble()};
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    return {seconds, childrenCpuSeconds() - cpuBefore, output.value(0).toLongLong(),
+            output.value(1).trimmed().toDouble()};
 }
 
 Run median(QList<Run> runs)
@@ -116,10 +129,13 @@ int main(int argc, char *argv[])
     const bool tested = QProcess::execute(QStringLiteral("unzip"), {"-tqq", archive}) == 0;
     const bool sameEntries = entries(archive, false) == entries(zipArchive, true);
     std::printf("median of %d rounds\n", rounds);
-    std::printf("zip -r -6       %7.3f s  %11lld bytes\n", zip.seconds, zip.bytes);
-    std::printf("tarnix packer   %7.3f s  %11lld bytes  peak %.1f MiB\n", packer.seconds, packer.bytes, peak);
-    std::printf("time ratio %.3f (target <= 0.25), size ratio %.4f (target <= 1.01), peak %.1f MiB (target <= 64)\n",
-                packer.seconds / zip.seconds, double(packer.bytes) / double(zip.bytes), peak);
+    std::printf("zip -r -6       %7.3f s wall  %7.3f s cpu  %11lld bytes\n", zip.seconds, zip.cpuSeconds, zip.bytes);
+    std::printf("tarnix packer   %7.3f s wall  %7.3f s cpu  %11lld bytes  peak %.1f MiB\n", packer.seconds,
+                packer.cpuSeconds, packer.bytes, peak);
+    std::printf("wall time ratio %.3f (target <= 0.25), cpu time ratio %.3f, size ratio %.4f (target <= 1.01), "
+                "peak %.1f MiB (target <= 64)\n",
+                packer.seconds / zip.seconds, packer.cpuSeconds / zip.cpuSeconds,
+                double(packer.bytes) / double(zip.bytes), peak);
     std::printf("unzip -t: %s; entries: %s (%lld)\n", tested ? "ok" : "FAILED",
                 sameEntries ? "same as zip's" : "DIFFERENT from zip's", qint64(entries(archive, false).size()));
     QFile::remove(archive);

@@ -122,7 +122,7 @@ CompressedPiece compressPiece(const PieceJob &job)
     piece.last = job.last;
     piece.length = job.length;
     QFile file(job.path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         piece.error = QStringLiteral("Could not read \"%1\": %2").arg(job.name, file.errorString());
         return piece;
     }
