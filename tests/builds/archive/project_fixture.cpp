@@ -1,0 +1,86 @@
+#include "project_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void setModified(const QString &path, std::optional<qint64> modified)
+{
+    if (!modified)
+        return;
+    const timespec times[2] = {{time_t(*modified), 0}, {time_t(*modified), 0}};
+    utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+}
+
+void setPermissions(const QString &path, std::optional<quint32> permissions)
+{
+    if (permissions)
+        chmod(QFile::encodeName(path).constData(), mode_t(*permissions));
+}
+
+} // namespace
+
+ProjectFixture::ProjectFixture(const QString &projectPath)
+    : m_folder(m_root.filePath(projectPath))
+{
+    QDir().mkpath(m_folder);
+}
+
+QStringList ProjectFixture::topLevelNames() const
+{
+    return QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void ProjectFixture::writeFile(const QString &path, const QByteArray &content, std::optional<quint32> permissions,
+                               std::optional<qint64> modified)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(content);
+    file.close();
+    setPermissions(path, permissions);
+    setModified(path, modified);
+}
+
+void ProjectFixture::makeDirectory(const QString &path, std::optional<quint32> permissions,
+                                   std::optional<qint64> modified)
+{
+    QDir().mkpath(path);
+    setPermissions(path, permissions);
+    setModified(path, modified);
+}
+
+void ProjectFixture::makeLink(const QString &path, const QString &target)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData());
+}
+
+QByteArray ProjectFixture::randomBytes(qsizetype size, quint32 seed)
+{
+    QRandomGenerator generator(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+    for (qsizetype index = size / 4 * 4; index < size; ++index)
+        bytes[index] = char(generator.generate());
+    return bytes;
+}
+
+QByteArray ProjectFixture::text(qsizetype size)
+{
+    static const QByteArray line = "  Widget build(BuildContext context) => const Text('Tarnix');\n";
+    QByteArray text;
+    text.reserve(size);
+    for (int number = 0; text.size() < size; ++number)
+        text += "// " + QByteArray::number(number) + line;
+    text.truncate(size);
+    return text;
+}
