@@ -96,6 +96,8 @@ void TestHttpServer::serve(QTcpSocket *socket)
             return;
         }
         QByteArray answer = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
+        for (const auto &[name, value] : reply.headers)
+            answer += name + ": " + value + "\r\n";
         if (!reply.body.isEmpty())
             answer += "Content-Type: " + reply.contentType + "\r\n";
         answer += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";

@@ -20,6 +20,7 @@ public:
         QByteArray body;
         QByteArray contentType = "application/json";
         bool dropConnection = false; // close without answering
+        QList<QPair<QByteArray, QByteArray>> headers{}; // sent after the status line
     };
 
     struct Request {
