@@ -8,6 +8,7 @@
 
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -95,6 +96,8 @@ TestSshd::TestSshd(Options options)
     config.close();
 
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    // A test that crashes takes its server along.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start(sshd, {"-D", "-e", "-f", config.fileName()});
     const QDeadlineTimer deadline(10000);
     while (!m_log.contains("Server listening") && m_process.waitForReadyRead(int(deadline.remainingTime())))
