@@ -9,6 +9,7 @@ packages=(
     qcoro-qt6-dev qtkeychain-qt6-dev libssh-dev libzip-dev libyaml-cpp-dev libqrcodegencpp-dev
     libcpp-httplib-dev libssl-dev zlib1g-dev libdeflate-dev libbenchmark-dev zip unzip
     xvfb xauth
+    openssh-server openssh-client
 )
 
 missing=()

@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-dependencies.sh
+# The SSH tunnel tests log in to a local sshd; they skip themselves without it.
+scripts/setup-test-sshd.sh >/dev/null
 scripts/build.sh
 
 log=$(mktemp)

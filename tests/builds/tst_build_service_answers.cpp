@@ -187,8 +187,8 @@ private slots:
     {
         m_server.setReply(
             "GET", target("events/builds/b2/logs"),
-            TestHttpServer::Reply{
-                302, "Found", {}, "text/plain", false, m_server.address().toUtf8() + target("events/builds/b1/logs")});
+            TestHttpServer::Reply{302, "Found", {}, "text/plain", false,
+                                  {{"Location", m_server.address().toUtf8() + target("events/builds/b1/logs")}}});
         std::unique_ptr<QNetworkReply> stream(BuildServices::buildSSEClient("b2"));
         QVERIFY(QTest::qWaitFor([&] { return stream->isFinished(); }, 10000));
         QCOMPARE(stream->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 302);

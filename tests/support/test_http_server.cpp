@@ -96,10 +96,10 @@ void TestHttpServer::serve(QTcpSocket *socket)
             return;
         }
         QByteArray answer = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
+        for (const auto &[name, value] : reply.headers)
+            answer += name + ": " + value + "\r\n";
         if (!reply.body.isEmpty())
             answer += "Content-Type: " + reply.contentType + "\r\n";
-        if (!reply.location.isEmpty())
-            answer += "Location: " + reply.location + "\r\n";
         answer += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
         answer += "Connection: close\r\n\r\n" + reply.body;
         socket->write(answer);

@@ -20,7 +20,7 @@ public:
         QByteArray body;
         QByteArray contentType = "application/json";
         bool dropConnection = false; // close without answering
-        QByteArray location = {}; // sent as the Location header when set
+        QList<QPair<QByteArray, QByteArray>> headers{}; // sent after the status line
     };
 
     struct Request {

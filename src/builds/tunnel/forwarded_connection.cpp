@@ -1,0 +1,169 @@
+#include "builds/tunnel/forwarded_connection.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Buffer-fulls copied each way in one pump, so that one busy connection leaves
+// time for the others.
+constexpr int roundsPerPump = 4;
+
+bool wouldBlock()
+{
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+}
+
+} // namespace
+
+ForwardedConnection::ForwardedConnection(ssh_channel channel, SocketDescriptor local)
+    : m_channel(channel)
+    , m_local(std::move(local))
+{
+    m_callbacks.userdata = this;
+    m_callbacks.channel_data_function = &ForwardedConnection::receiveChannelData;
+    ssh_callbacks_init(&m_callbacks);
+    ssh_set_channel_callbacks(m_channel, &m_callbacks);
+}
+
+ForwardedConnection::~ForwardedConnection()
+{
+    ssh_remove_channel_callbacks(m_channel, &m_callbacks);
+    ssh_channel_free(m_channel);
+}
+
+int ForwardedConnection::receiveChannelData(ssh_session, ssh_channel, void *data, uint32_t length, int isStderr,
+                                            void *self)
+{
+    auto *connection = static_cast<ForwardedConnection *>(self);
+    // A forwarded TCP connection has no error stream; anything sent on one is dropped.
+    if (isStderr)
+        return int(length);
+    ByteBuffer &buffer = connection->m_toLocal;
+    const uint32_t taken = uint32_t(std::min<size_t>(length, buffer.freeSize()));
+    std::memcpy(buffer.freeSpace(), data, taken);
+    buffer.filled(taken);
+    connection->m_heldByLibssh = length - taken;
+    return int(taken);
+}
+
+ForwardedConnection::Moved ForwardedConnection::pump()
+{
+    return Moved{copyToLocal(), copyToMachine()};
+}
+
+// Fetches what libssh kept because the buffer was full. The channel's buffer is
+// then not empty, so libssh reads no packet meanwhile and calls nothing back.
+void ForwardedConnection::takeHeldBytes()
+{
+    const uint32_t wanted = uint32_t(std::min<size_t>(m_heldByLibssh, m_toLocal.freeSize()));
+    const int count = ssh_channel_read_nonblocking(m_channel, m_toLocal.freeSpace(), wanted, 0);
+    if (count < 0) {
+        m_broken = true;
+        return;
+    }
+    m_toLocal.filled(size_t(count));
+    m_heldByLibssh -= uint32_t(count);
+}
+
+int64_t ForwardedConnection::copyToLocal()
+{
+    int64_t moved = 0;
+    for (int round = 0; round < roundsPerPump && !m_broken; ++round) {
+        if (m_heldByLibssh > 0 && !m_toLocal.isFull())
+            takeHeldBytes();
+        if (m_toLocal.isEmpty())
+            break;
+        const ssize_t sent = ::send(m_local.get(), m_toLocal.data(), m_toLocal.size(), MSG_NOSIGNAL);
+        if (sent < 0) {
+            m_broken = !wouldBlock();
+            break;
+        }
+        m_toLocal.consumed(size_t(sent));
+        moved += sent;
+        if (!m_toLocal.isEmpty())
+            break;
+    }
+    if (!m_broken && !m_localWriteClosed && m_toLocal.isEmpty() && ssh_channel_is_eof(m_channel)) {
+        ::shutdown(m_local.get(), SHUT_WR);
+        m_localWriteClosed = true;
+    }
+    return moved;
+}
+
+bool ForwardedConnection::readLocal()
+{
+    if (!m_localReadable)
+        return false;
+    const size_t wanted = m_toMachine.freeSize();
+    const ssize_t count = ::recv(m_local.get(), m_toMachine.freeSpace(), wanted, 0);
+    // A short read emptied the socket: no need to ask it again before poll() does.
+    m_localReadable = size_t(count) == wanted;
+    if (count > 0)
+        m_toMachine.filled(size_t(count));
+    else if (count == 0)
+        m_localEnded = true;
+    else if (!wouldBlock())
+        m_broken = true;
+    return !m_toMachine.isEmpty();
+}
+
+int64_t ForwardedConnection::copyToMachine()
+{
+    int64_t moved = 0;
+    for (int round = 0; round < roundsPerPump && !m_broken; ++round) {
+        if (m_toMachine.isEmpty() && (m_localEnded || !readLocal()))
+            break;
+        // Takes what the machine's window allows; the rest waits for its next adjustment.
+        const int written = ssh_channel_write(m_channel, m_toMachine.data(), uint32_t(m_toMachine.size()));
+        if (written < 0) {
+            m_broken = true;
+            break;
+        }
+        m_toMachine.consumed(size_t(written));
+        moved += written;
+        if (!m_toMachine.isEmpty())
+            break;
+    }
+    if (!m_broken && !m_endSentToMachine && m_localEnded && m_toMachine.isEmpty()) {
+        ssh_channel_send_eof(m_channel);
+        m_endSentToMachine = true;
+    }
+    return moved;
+}
+
+short ForwardedConnection::pollEvents() const
+{
+    short events = 0;
+    if (!m_localEnded && m_toMachine.isEmpty())
+        events |= POLLIN;
+    if (!m_toLocal.isEmpty())
+        events |= POLLOUT;
+    return events;
+}
+
+void ForwardedConnection::polled(short events)
+{
+    if (events & (POLLIN | POLLHUP | POLLERR))
+        m_localReadable = true;
+}
+
+bool ForwardedConnection::canProgress() const
+{
+    // Each of these may have come about while another connection made libssh read.
+    const bool windowOpened = !m_toMachine.isEmpty() && ssh_channel_window_size(m_channel) > 0;
+    const bool endArrived = !m_localWriteClosed && m_toLocal.isEmpty() && ssh_channel_is_eof(m_channel);
+    return windowOpened || endArrived || finished();
+}
+
+bool ForwardedConnection::finished() const
+{
+    if (m_broken || (m_localWriteClosed && m_endSentToMachine))
+        return true;
+    // The machine closed the channel: nothing more can go to it.
+    return ssh_channel_is_closed(m_channel) && m_toLocal.isEmpty() && m_heldByLibssh == 0;
+}

@@ -1,0 +1,121 @@
+#include "builds/tunnel/ssh_connection.h"
+
+#include "builds/tunnel/stop_request.h"
+#include "builds/tunnel/tunnel_errors.h"
+
+#include <poll.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace {
+
+// Everything on this side of the connection is given here; the user's own SSH
+// configuration files must not change where or how it connects.
+void setOptions(ssh_session session, const QString &host, int port, const QString &user)
+{
+    const bool processConfig = false;
+    const int nonBlocking = 0;
+    ssh_options_set(session, SSH_OPTIONS_PROCESS_CONFIG, &processConfig);
+    ssh_options_set(session, SSH_OPTIONS_HOST, host.toUtf8().constData());
+    ssh_options_set(session, SSH_OPTIONS_PORT, &port);
+    ssh_options_set(session, SSH_OPTIONS_USER, user.toUtf8().constData());
+    ssh_set_blocking(session, nonBlocking);
+}
+
+} // namespace
+
+SshConnection::SshConnection(const StopRequest &stop)
+    : m_session(ssh_new())
+    , m_stop(stop)
+{
+    if (m_session)
+        ssh_set_counters(m_session, &m_socketCounter, nullptr);
+}
+
+SshConnection::~SshConnection()
+{
+    ssh_disconnect(m_session);
+    ssh_free(m_session);
+}
+
+QString SshConnection::error() const
+{
+    return QString::fromUtf8(ssh_get_error(m_session));
+}
+
+short SshConnection::pollEvents() const
+{
+    return POLLIN | ((ssh_get_poll_flags(m_session) & SSH_WRITE_PENDING) ? POLLOUT : 0);
+}
+
+void SshConnection::waitForSocket() const
+{
+    pollfd waits[2] = {{socket(), pollEvents(), 0}, {m_stop.wakeDescriptor(), POLLIN, 0}};
+    while (::poll(waits, 2, -1) < 0 && errno == EINTR) { }
+    if (m_stop.requested())
+        throw TunnelCancelled();
+}
+
+void SshConnection::connect(const QString &host, int port, const QString &user)
+{
+    if (!m_session)
+        throw TunnelError{SshTunnelFailure::open, QStringLiteral("cannot create an SSH session")};
+    setOptions(m_session, host, port, user);
+    int result;
+    while ((result = ssh_connect(m_session)) == SSH_AGAIN)
+        waitForSocket();
+    if (result != SSH_OK)
+        throw TunnelError{SshTunnelFailure::open, error()};
+}
+
+QString SshConnection::hostKeyFingerprint()
+{
+    ssh_key key = nullptr;
+    if (ssh_get_server_publickey(m_session, &key) != SSH_OK)
+        throw TunnelError{SshTunnelFailure::open, error()};
+    const std::unique_ptr<ssh_key_struct, decltype(&ssh_key_free)> keyOwner(key, &ssh_key_free);
+    unsigned char *hash = nullptr;
+    size_t length = 0;
+    if (ssh_get_publickey_hash(key, SSH_PUBLICKEY_HASH_SHA256, &hash, &length) != SSH_OK)
+        throw TunnelError{SshTunnelFailure::open, QStringLiteral("cannot read the host key")};
+    char *text = ssh_get_fingerprint_hash(SSH_PUBLICKEY_HASH_SHA256, hash, length);
+    ssh_clean_pubkey_hash(&hash);
+    const QString fingerprint = QString::fromLatin1(text);
+    ssh_string_free_char(text);
+    return fingerprint;
+}
+
+void SshConnection::authenticate(QByteArray password)
+{
+    int result;
+    while ((result = ssh_userauth_password(m_session, nullptr, password.constData())) == SSH_AUTH_AGAIN)
+        waitForSocket();
+    password.fill('\0');
+    if (result != SSH_AUTH_SUCCESS)
+        throw TunnelError{SshTunnelFailure::tunnel, error()};
+}
+
+void SshConnection::listenForward(int port)
+{
+    int result;
+    while ((result = ssh_channel_listen_forward(m_session, "localhost", port, nullptr)) == SSH_AGAIN)
+        waitForSocket();
+    if (result != SSH_OK)
+        throw TunnelError{SshTunnelFailure::forwardRefused, error()};
+}
+
+void SshConnection::flush()
+{
+    ssh_blocking_flush(m_session, 0);
+}
+
+void SshConnection::checkAlive() const
+{
+    if (ssh_is_connected(m_session))
+        return;
+    const char *reason = ssh_get_disconnect_message(m_session);
+    throw TunnelError{SshTunnelFailure::tunnel,
+                      reason ? QStringLiteral("The machine ended the SSH connection: %1").arg(QString::fromUtf8(reason))
+                             : QStringLiteral("The SSH connection ended.")};
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "builds/tunnel/tunnel_settings.h"
+
+#include <QObject>
+
+#include <memory>
+
+class StopRequest;
+
+// The whole life of one tunnel, run on a thread of its own: reach the machine,
+// check its host key, log in, ask it to listen, serve what it forwards. Every
+// signal crosses to the tunnel's owner queued; `finished` is the last one.
+class TunnelWorker : public QObject {
+    Q_OBJECT
+public:
+    TunnelWorker(SshTunnelSettings settings, std::shared_ptr<const StopRequest> stop);
+
+    void run();
+
+signals:
+    void hostKeyVerified(const QString &fingerprint);
+    void opened();
+    void statusChanged(const SshTunnelStatus &status);
+    void failed(SshTunnelFailure kind, const QString &message);
+    void finished();
+
+private:
+    void connectAndServe();
+
+    SshTunnelSettings m_settings;
+    std::shared_ptr<const StopRequest> m_stop;
+};

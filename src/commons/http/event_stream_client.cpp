@@ -1,0 +1,107 @@
+#include "commons/http/event_stream_client.h"
+
+#include "app/locator.h"
+#include "app/settings.h"
+#include "commons/http/network_access.h"
+#include "user/token_model.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
+namespace {
+
+constexpr qsizetype readChunk = 64 * 1024;
+
+} // namespace
+
+EventStreamClient::EventStreamClient(QObject *parent)
+    : QObject(parent)
+{
+}
+
+EventStreamClient::~EventStreamClient()
+{
+    close();
+}
+
+void EventStreamClient::open(const QString &path)
+{
+    close();
+    if (!locator().isRegistered<TokenModel>()) {
+        QTimer::singleShot(0, this, [this] { emit ended(QStringLiteral("no token registered")); });
+        return;
+    }
+    QNetworkRequest request(QUrl(settings().api + path));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("accept", "text/event-stream");
+    request.setRawHeader("cache-control", "no-cache");
+    request.setRawHeader("Authorization", "JWT " + locator().get<TokenModel>().token.toUtf8());
+
+    m_accepted = false;
+    m_parser = {};
+    m_readBuffer.resize(readChunk);
+    m_reply = networkAccess().get(request);
+    connect(m_reply, &QNetworkReply::readyRead, this, &EventStreamClient::readAvailable);
+    connect(m_reply, &QNetworkReply::finished, this, &EventStreamClient::finish);
+}
+
+void EventStreamClient::close()
+{
+    if (!m_reply)
+        return;
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    reply->deleteLater();
+}
+
+bool EventStreamClient::accepted()
+{
+    if (!m_accepted) {
+        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status != 200) {
+            const QByteArray reason = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+            endWith(status == 0 ? m_reply->errorString()
+                                : QStringLiteral("HTTP %1 %2").arg(status).arg(QString::fromUtf8(reason)));
+            return false;
+        }
+        m_accepted = true;
+    }
+    return true;
+}
+
+void EventStreamClient::readAvailable()
+{
+    if (!accepted())
+        return;
+    // Delivered per chunk read, so that a large backlog never becomes one huge batch.
+    while (m_reply) {
+        const qint64 count = m_reply->read(m_readBuffer.data(), m_readBuffer.size());
+        if (count <= 0)
+            return;
+        m_parser.feed(QByteArrayView(m_readBuffer.constData(), count), m_batch);
+        if (!m_batch.isEmpty()) {
+            emit eventsReceived(m_batch);
+            m_batch.clear();
+        }
+    }
+}
+
+void EventStreamClient::finish()
+{
+    if (!accepted())
+        return;
+    readAvailable();
+    if (!m_reply)
+        return;
+    // An event cut short by the end of the stream is dropped.
+    endWith(m_reply->error() == QNetworkReply::NoError ? QString() : m_reply->errorString());
+}
+
+void EventStreamClient::endWith(const QString &failure)
+{
+    close();
+    emit ended(failure);
+}

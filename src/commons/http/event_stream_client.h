@@ -1,0 +1,45 @@
+#pragma once
+
+#include "commons/http/event_stream_parser.h"
+
+#include <QList>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+// A server-sent-event subscription to the service: a GET at the REST root
+// followed by a path, sending only the event-stream headers and the token. A
+// redirect is the answer, never followed, so the token stays with the service.
+// There is no reconnection. Destroy it with deleteLater() from its own slots.
+class EventStreamClient : public QObject {
+    Q_OBJECT
+public:
+    explicit EventStreamClient(QObject *parent = nullptr);
+    ~EventStreamClient() override;
+
+    // `path` starts with "/", for example "/events/builds/<key>/logs".
+    void open(const QString &path);
+    // Ends the stream; nothing is emitted afterwards.
+    void close();
+    bool isOpen() const { return m_reply != nullptr; }
+
+signals:
+    // The events that the bytes just read completed, in stream order.
+    void eventsReceived(const QList<ServerSentEvent> &events);
+    // The stream ended without close(): `failure` says why, or is empty when the
+    // service ended it.
+    void ended(const QString &failure);
+
+private:
+    void readAvailable();
+    void finish();
+    void endWith(const QString &failure);
+    bool accepted();
+
+    QPointer<QNetworkReply> m_reply;
+    bool m_accepted = false;
+    EventStreamParser m_parser;
+    QByteArray m_readBuffer;
+    QList<ServerSentEvent> m_batch;
+};
