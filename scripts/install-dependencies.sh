@@ -9,6 +9,7 @@ packages=(
     qcoro-qt6-dev qtkeychain-qt6-dev libssh-dev libzip-dev libyaml-cpp-dev libqrcodegencpp-dev
     libcpp-httplib-dev libssl-dev zlib1g-dev libbenchmark-dev
     xvfb xauth
+    librsvg2-bin desktop-file-utils appstream dpkg-dev
 )
 
 missing=()
