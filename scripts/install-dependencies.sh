@@ -10,6 +10,7 @@ packages=(
     libcpp-httplib-dev libssl-dev zlib1g-dev libdeflate-dev libbenchmark-dev zip unzip
     xvfb xauth
     openssh-server openssh-client
+    librsvg2-bin desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

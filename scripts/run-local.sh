@@ -21,4 +21,4 @@ done
 [ -n "$address" ] || { echo "The local service did not start:"; cat "$log"; exit 1; }
 cat "$log"
 
-TARNIX_ENVIRONMENT=local TARNIX_BASE_URL="$address" build/src/tarnix-desktop
+TARNIX_ENVIRONMENT=local build/src/tarnix-desktop --service "$address"

@@ -1,4 +1,6 @@
 #include "app/app.h"
+#include "app/application_identity.h"
+#include "app/command_line.h"
 #include "app/desktop_platform.h"
 #include "app/locale_resolution.h"
 #include "app/setup_locator.h"
@@ -10,10 +12,9 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("tarnix-desktop"));
-    QApplication::setApplicationDisplayName(QStringLiteral("tarnix-desktop"));
-    QApplication::setApplicationVersion(QStringLiteral(TARNIX_VERSION));
-    QApplication::setOrganizationName(QStringLiteral("Tarnix"));
+    setApplicationIdentity();
+    if (!applyCommandLine(application))
+        return 1;
 
     setupLocator();
 

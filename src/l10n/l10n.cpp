@@ -1,5 +1,6 @@
 #include "l10n/l10n.h"
 
+#include "app_version.h"
 #include "l10n/intl.h"
 #include "l10n/messages_all.h"
 

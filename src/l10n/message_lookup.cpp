@@ -1,5 +1,7 @@
 #include "l10n/message_lookup.h"
 
+#include "app_version.h"
+
 MessageLookup::MessageLookup(QString localeName, QHash<QString, QString> messages)
     : m_localeName(std::move(localeName))
     , m_messages(std::move(messages))

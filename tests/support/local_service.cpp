@@ -23,11 +23,29 @@ LocalService::~LocalService()
     stop();
 }
 
+void LocalService::signal(int number)
+{
+    // Process id 0 would signal this whole process group.
+    if (const qint64 pid = m_process.processId(); pid > 0)
+        ::kill(pid_t(pid), number);
+}
+
+void LocalService::pause()
+{
+    signal(SIGSTOP);
+}
+
+void LocalService::resume()
+{
+    signal(SIGCONT);
+}
+
 bool LocalService::stop()
 {
     if (m_process.state() == QProcess::NotRunning)
         return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
-    ::kill(pid_t(m_process.processId()), SIGTERM);
+    resume(); // a paused process would not see the SIGTERM
+    signal(SIGTERM);
     const bool ended = m_process.waitForFinished(10000);
     if (!ended)
         m_process.kill();

@@ -15,12 +15,17 @@ public:
     bool isRunning() const { return !m_address.isEmpty(); }
     QString address() const { return m_address; }
     QString dataFolder() const { return m_data.path(); }
+    // Freezes the process, so that requests wait unanswered until resume().
+    void pause();
+    void resume();
     // Stops the service; true when it ended by itself with status 0.
     bool stop();
     // Everything it printed so far.
     QByteArray output();
 
 private:
+    void signal(int number);
+
     QTemporaryDir m_data;
     QProcess m_process;
     QString m_address;

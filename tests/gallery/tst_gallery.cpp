@@ -1,0 +1,192 @@
+// The screenshot gallery: every screen and dialog of the client, reached in its
+// window against the local service with its demo data. With TARNIX_GALLERY set to
+// a folder, each row leaves one PNG there named after it; without, the run only
+// checks that every screen is reached. TARNIX_GALLERY_SIZE is the window's size:
+// "1280x800" (the default) or "minimum".
+
+#include "app/app.h"
+#include "app/application_identity.h"
+#include "app/route_arguments.h"
+#include "app/views/update_dialog.h"
+#include "app_version.h"
+#include "commons/locator.h"
+#include "commons/platform/qt_dialog_presenter.h"
+#include "commons/platform/qt_toast_presenter.h"
+#include "fake_platform.h"
+#include "gallery_driver.h"
+#include "local_service.h"
+#include "styles/theme.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMetaEnum>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVersionNumber>
+
+using Route = AppRouter::Route;
+using Reach = std::function<bool(GalleryDriver &)>;
+
+namespace {
+
+// They hold no page of their own: each leads to its section's first page.
+const QSet<Route> sectionNavigators{Route::ProfileHomeRoute, Route::BuildsHomeRoute, Route::ApplicationsHomeRoute,
+                                    Route::AppleHomeRoute, Route::TeamHomeRoute};
+
+QSize windowSize(const QWidget &window)
+{
+    const QString asked = qEnvironmentVariable("TARNIX_GALLERY_SIZE", QStringLiteral("1280x800"));
+    if (asked == u"minimum")
+        return window.minimumSize();
+    const QStringList sides = asked.split(u'x');
+    return sides.size() == 2 ? QSize(sides.at(0).toInt(), sides.at(1).toInt()) : QSize();
+}
+
+// A feed item one minor version above this client, so that the update dialog has something to offer.
+QByteArray newerVersionItem()
+{
+    const QVersionNumber installed = QVersionNumber::fromString(QStringLiteral(TARNIX_VERSION));
+    const QString newer = QVersionNumber(installed.majorVersion(), installed.minorVersion() + 1, 0).toString();
+    return QStringLiteral("<item><title>tarnix-desktop %1</title><sparkle:version>%1</sparkle:version>"
+                          "<enclosure url=\"https://tarnix.io/download/%1\" length=\"1\"/></item>")
+        .arg(newer)
+        .toUtf8();
+}
+
+QVariant buildDetailArguments(GalleryDriver &driver)
+{
+    const auto record = driver.firstRecord(QStringLiteral("api/v1/builds/"), [](const QJsonObject &json) {
+        const auto build = Build::fromJson(json);
+        return build && build->isAdHoc() && build->hasSucceeded();
+    });
+    const auto build = record ? Build::fromJson(*record) : std::nullopt;
+    return build ? QVariant::fromValue(BuildDetailRouteArgs{*build, std::nullopt, true}) : QVariant();
+}
+
+QVariant teamDetailArguments(GalleryDriver &driver)
+{
+    const auto record = driver.firstRecord(QStringLiteral("api/v1/teams/"));
+    const auto team = record ? Team::fromJson(*record) : std::nullopt;
+    return team ? QVariant::fromValue(TeamDetailRouteArgs{*team}) : QVariant();
+}
+
+} // namespace
+
+class TestGallery : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_preferences;
+    LocalService m_service;
+    std::unique_ptr<FakePlatform> m_platform;
+    std::unique_ptr<App> m_app;
+    std::unique_ptr<GalleryDriver> m_driver;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_service.isRunning());
+        QVERIFY(m_preferences.isValid());
+        // A first run, and nothing written to the preferences of whoever runs the gallery.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_preferences.path());
+        setApplicationIdentity();
+        qputenv("TARNIX_ENVIRONMENT", "local");
+        qputenv("TARNIX_BASE_URL", m_service.address().toUtf8());
+        QFile feed(QDir(m_service.dataFolder()).filePath(QStringLiteral("appcast-items.xml")));
+        QVERIFY(feed.open(QIODevice::WriteOnly));
+        feed.write(newerVersionItem());
+        feed.close();
+
+        m_platform = std::make_unique<FakePlatform>();
+        Theme::apply(*qApp);
+        m_service.pause(); // the first row shows the splash before the service answers
+        m_app = std::make_unique<App>();
+        // Toasts and dialogs are drawn, not recorded; secrets, pickers and the browser stay fakes.
+        QWidget *window = m_app->window();
+        locator().registerSingleton<ToastPresenter>(std::make_shared<QtToastPresenter>(window));
+        locator().registerSingleton<DialogPresenter>(std::make_shared<QtDialogPresenter>(window));
+        locator().registerSingleton<UpdatePrompter>(std::make_shared<QtUpdatePrompter>(window));
+        window->resize(windowSize(*window));
+        m_app->show();
+        m_driver = std::make_unique<GalleryDriver>(*m_app, m_service);
+    }
+
+    // One row per screen and dialog: the PNG's name and how to reach the screen
+    // from wherever the row before left the client. A new screen is one more row.
+    void screen_data()
+    {
+        QTest::addColumn<Reach>("reach");
+        const auto row = [](const char *name, Reach reach) { QTest::newRow(name) << reach; };
+        row("splash", [](GalleryDriver &d) { return d.showSplash(); });
+        row("update-dialog", [](GalleryDriver &d) { return d.showUpdateDialog(); });
+        row("login", [](GalleryDriver &d) { return d.signedOut(); });
+        row("login-validation", [](GalleryDriver &d) { return d.signedOut() && d.click("loginButton"); });
+        row("login-failed", [](GalleryDriver &d) {
+            return d.signedOut() && d.type("emailInput", GalleryDriver::demoEmail)
+                   && d.type("passwordInput", "not the password") && d.click("loginButton")
+                   && d.waitFor("nonFieldErrorsLabel");
+        });
+        row("register", [](GalleryDriver &d) { return d.registering(); });
+        row("register-validation", [](GalleryDriver &d) {
+            return d.registering() && d.type("passwordInput", "a password")
+                   && d.type("passwordConfirmationInput", "another password") && d.click("registerButton");
+        });
+        row("onboarding", [](GalleryDriver &d) { return d.onboarding(); });
+        row("onboarding-validation", [](GalleryDriver &d) {
+            return d.onboarding() && d.click("onboardingSubmitButton") && d.waitFor("selectOneChoiceLabel");
+        });
+        row("home-builds-list", [](GalleryDriver &d) { return d.show(Route::BuildsListRoute); });
+        row("builds-start", [](GalleryDriver &d) { return d.show(Route::BuildsRoute); });
+        row("build-detail", [](GalleryDriver &d) {
+            const QVariant arguments = buildDetailArguments(d);
+            return arguments.isValid() && d.show(Route::BuildDetailRoute, arguments);
+        });
+        row("profile", [](GalleryDriver &d) { return d.show(Route::ProfileDetailRoute); });
+        row("applications-list", [](GalleryDriver &d) { return d.show(Route::ApplicationsListRoute); });
+        row("applications-create", [](GalleryDriver &d) { return d.show(Route::ApplicationsCreateRoute); });
+        row("applications-import", [](GalleryDriver &d) { return d.show(Route::ApplicationsImportRoute); });
+        row("apple-list", [](GalleryDriver &d) { return d.show(Route::AppleListRoute); });
+        row("apple-add", [](GalleryDriver &d) { return d.show(Route::AppleAddRoute); });
+        row("team-list", [](GalleryDriver &d) { return d.show(Route::TeamListRoute); });
+        row("team-detail", [](GalleryDriver &d) {
+            const QVariant arguments = teamDetailArguments(d);
+            return arguments.isValid() && d.show(Route::TeamDetailRoute, arguments);
+        });
+    }
+
+    void screen()
+    {
+        QFETCH(Reach, reach);
+        QVERIFY2(reach(*m_driver), "not reached; the warning above says where it stopped");
+        const QImage shot = m_driver->capture();
+        QVERIFY(!shot.isNull());
+        const QString folder = qEnvironmentVariable("TARNIX_GALLERY");
+        if (!folder.isEmpty())
+            QVERIFY(shot.save(QDir(folder).filePath(QTest::currentDataTag() + QStringLiteral(".png"))));
+    }
+
+    void cleanup() { m_driver->settle(); }
+
+    void everyPage_hasARow()
+    {
+        const QMetaEnum routes = QMetaEnum::fromType<Route>();
+        QStringList missing;
+        for (int index = 0; index < routes.keyCount(); ++index) {
+            const auto route = Route(routes.value(index));
+            if (!sectionNavigators.contains(route) && !m_driver->pagesCaptured().contains(route))
+                missing.append(QString::fromLatin1(routes.key(index)));
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("no row shows ") + missing.join(u", ")));
+    }
+
+    void cleanupTestCase()
+    {
+        m_driver.reset();
+        m_app.reset();
+        QVERIFY(m_service.stop());
+    }
+};
+
+QTEST_MAIN(TestGallery)
+#include "tst_gallery.moc"
