@@ -147,9 +147,12 @@ void AppRouter::navigate(Route route, QVariant arguments)
 
 bool AppRouter::canPop() const
 {
-    if (homeIsShown())
-        return m_sections[int(m_activeSection)].size() > 1;
-    return m_root.size() > 1;
+    return homeIsShown() ? canPop(m_activeSection) : m_root.size() > 1;
+}
+
+bool AppRouter::canPop(Section section) const
+{
+    return m_sections[int(section)].size() > 1;
 }
 
 void AppRouter::pop()

@@ -42,6 +42,7 @@ public:
     void replaceAll(const QList<Route> &routes) override;
     void navigate(Route route, QVariant arguments = {}) override;
     bool canPop() const override;
+    bool canPop(Section section) const override;
     void pop() override;
 
     Section activeSection() const { return m_activeSection; }

@@ -22,7 +22,8 @@ QWidget *sectionHeaderPage(Route route)
     const L10n &l10n = locator().get<L10n>();
     BaseTabView::Options options;
     options.showBackButton = true;
-    switch (*AppRouter::sectionOf(route)) {
+    options.section = AppRouter::sectionOf(route);
+    switch (*options.section) {
     case AppRouter::Section::profile:
         options.title = l10n.profileTitle();
         options.subtitle = l10n.profileSubTitle();

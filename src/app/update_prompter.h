@@ -6,6 +6,8 @@
 
 #include <QCoroTask>
 
+#include <optional>
+
 // What the update dialog offers.
 struct UpdateOffer {
     QString appName;
@@ -15,9 +17,9 @@ struct UpdateOffer {
 };
 
 // Asks the user about an update; registered in the locator. The dialog cannot be
-// dismissed without a choice.
+// dismissed without a choice; none only when it went away (its window closed).
 class UpdatePrompter {
 public:
     virtual ~UpdatePrompter() = default;
-    virtual QCoro::Task<UpdateChoice> ask(UpdateOffer offer) = 0;
+    virtual QCoro::Task<std::optional<UpdateChoice>> ask(UpdateOffer offer) = 0;
 };

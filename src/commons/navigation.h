@@ -57,5 +57,7 @@ public:
     virtual void navigate(Route route, QVariant arguments = {}) = 0;
     // Back one page in the active section, or on the root stack outside home.
     virtual bool canPop() const = 0;
+    // Whether the stack of `section` holds a page under its top one.
+    virtual bool canPop(Section section) const = 0;
     virtual void pop() = 0;
 };

@@ -49,6 +49,7 @@ private slots:
         router.push(Route::BuildDetailRoute, 42);
         router.setActiveSection(Section::team);
         QVERIFY(!router.canPop());
+        QVERIFY(router.canPop(Section::builds)); // what the builds page's back arrow asks
         router.setActiveSection(Section::builds);
         QCOMPARE(routes(router.sectionStack(Section::builds)),
                  (QList{Route::BuildsListRoute, Route::BuildDetailRoute}));

@@ -133,20 +133,24 @@ private slots:
 
     void splash_withPublishedUpdate_asksFirst_data()
     {
-        QTest::addColumn<QList<UpdateChoice>>("choices");
+        using Choices = QList<std::optional<UpdateChoice>>;
+        QTest::addColumn<Choices>("choices");
         QTest::addColumn<bool>("critical");
         QTest::addColumn<Route>("landing");
         QTest::addColumn<int>("asked");
-        QTest::newRow("later goes on") << QList{UpdateChoice::later} << false << Route::LoginRoute << 1;
-        QTest::newRow("update now stays") << QList{UpdateChoice::updateNow} << false << Route::SplashRoute << 1;
+        QTest::newRow("later goes on") << Choices{UpdateChoice::later} << false << Route::LoginRoute << 1;
+        QTest::newRow("update now stays") << Choices{UpdateChoice::updateNow} << false << Route::SplashRoute << 1;
         QTest::newRow("blocking asks again")
-            << QList{UpdateChoice::updateNow, UpdateChoice::updateNow, UpdateChoice::later} << true << Route::LoginRoute
-            << 3;
+            << Choices{UpdateChoice::updateNow, UpdateChoice::updateNow, UpdateChoice::later} << true
+            << Route::LoginRoute << 3;
+        QTest::newRow("prompt gone goes on") << Choices{std::nullopt} << false << Route::LoginRoute << 1;
+        QTest::newRow("prompt gone of a blocking update stays")
+            << Choices{std::nullopt} << true << Route::SplashRoute << 1;
     }
 
     void splash_withPublishedUpdate_asksFirst()
     {
-        QFETCH(QList<UpdateChoice>, choices);
+        QFETCH(QList<std::optional<UpdateChoice>>, choices);
         QFETCH(bool, critical);
         QFETCH(Route, landing);
         QFETCH(int, asked);
@@ -166,7 +170,7 @@ private slots:
         QCOMPARE(platform.updates->offers.first().installedVersion, QStringLiteral("1.0.4"));
         QVERIFY(!platform.updates->offers.first().showIgnoreAndLater); // shipped client: "UPDATE NOW" alone
         QCOMPARE(locator().get<AppRouter>().top(), landing);
-        QCOMPARE(platform.urls->opened.size(), int(choices.count(UpdateChoice::updateNow)));
+        QCOMPARE(platform.urls->opened.size(), int(choices.count(std::optional(UpdateChoice::updateNow))));
         QCOMPARE(preferences.value("updateCheck/lastOfferedVersion").toString(), QStringLiteral("1.0.5"));
     }
 };

@@ -73,16 +73,17 @@ public:
     QStringList copied;
 };
 
-// Records the update offers and answers the scripted choices, "later" when none is left.
+// Records the update offers and answers the scripted choices (none: the prompt
+// went away), "later" when none is left.
 class FakeUpdatePrompter : public UpdatePrompter {
 public:
-    QCoro::Task<UpdateChoice> ask(UpdateOffer offer) override
+    QCoro::Task<std::optional<UpdateChoice>> ask(UpdateOffer offer) override
     {
         offers.append(offer);
         co_return choices.isEmpty() ? UpdateChoice::later : choices.takeFirst();
     }
     QList<UpdateOffer> offers;
-    QList<UpdateChoice> choices;
+    QList<std::optional<UpdateChoice>> choices;
 };
 
 // The fakes, registered in the locator in place of the desktop's services.

@@ -125,14 +125,24 @@ private slots:
         QCOMPARE(successes, 1);
     }
 
-    void login_screenClosedMidRequest_doesNotCrash()
+    void login_screenClosedMidRequest_keepsNothing_andGoesNowhere()
     {
+        router().replace(Route::LoginRoute);
         auto login = std::make_unique<LoginViewModel>(*m_users);
         login->email = "demo@tarnix.local";
         login->password = "tarnix-demo";
-        auto running = login->onLogin([] {});
+        bool succeeded = false;
+        auto running = login->onLogin([&succeeded] { succeeded = true; });
         login.reset();
         QCoro::waitFor(std::move(running));
+
+        // The answer came for a screen that is gone: the user is where the window
+        // left them, signed out, with no token kept and nothing shown.
+        QVERIFY(!succeeded);
+        QVERIFY(!m_users->isConnected());
+        QVERIFY(m_platform->secrets->values.isEmpty());
+        QVERIFY(m_platform->toasts->toasts.isEmpty());
+        QCOMPARE(router().top(), Route::LoginRoute);
     }
 
     void startUp_withStoredToken_leadsHome_withoutOne_leadsToLogin()

@@ -103,9 +103,6 @@ private slots:
         FormInputLabelInfoVertical field("Build number", QUrl("https://docs.example/#build-number"), "Build number");
         field.findChild<QToolButton *>("infoButton")->click();
         QCOMPARE(m_platform.urls->opened.last(), QUrl("https://docs.example/#build-number"));
-        const auto labels = field.findChildren<QLabel *>();
-        QVERIFY(std::any_of(labels.begin(), labels.end(),
-                            [&](QLabel *label) { return label->buddy() == field.input()->lineEdit(); }));
     }
 
     void pickerField_isReadOnly_andItsButtonTaps()

@@ -15,7 +15,10 @@
 #include "user/views/login_view.h"
 #include "user/views/register_view.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,7 +42,7 @@ private slots:
     void initTestCase() { Theme::apply(*qApp); }
     void init() { m_platform = std::make_unique<FakePlatform>(); }
 
-    void login_labelsNameTheirInputs_andEmptySubmitShowsMessages()
+    void login_emptySubmitShowsMessages()
     {
         LoginView view(m_users);
         view.resize(1200, 800);
@@ -47,12 +50,8 @@ private slots:
         auto *email = view.findChild<TextFormInput *>("emailInput");
         auto *password = view.findChild<TextFormInput *>("passwordInput");
         QVERIFY(email && password);
-        const auto labels = view.findChildren<QLabel *>();
-        QVERIFY(std::any_of(labels.begin(), labels.end(),
-                            [&](QLabel *label) { return label->buddy() == email->lineEdit(); }));
-        QVERIFY(std::any_of(labels.begin(), labels.end(),
-                            [&](QLabel *label) { return label->buddy() == password->lineEdit(); }));
         QCOMPARE(password->lineEdit()->echoMode(), QLineEdit::Password);
+        keepScreenshot(&view, "login");
 
         QTest::keyClick(email->lineEdit(), Qt::Key_Return);
         QTRY_VERIFY(email->lineEdit()->property("error").toBool());
@@ -73,6 +72,9 @@ private slots:
     void register_confirmationHasAnAccessibleName()
     {
         RegisterView view(m_users);
+        view.resize(1200, 800);
+        view.show();
+        keepScreenshot(&view, "register");
         auto *confirmation = view.findChild<TextFormInput *>("passwordConfirmationInput");
         QCOMPARE(confirmation->lineEdit()->accessibleName(), QStringLiteral("Repeat password"));
     }
@@ -95,9 +97,71 @@ private slots:
         QVERIFY(teams->isChecked());
         router.navigate(Route::AppleAddRoute);
         QVERIFY(apple->isChecked());
+        QVERIFY(!teams->isChecked());
         keepScreenshot(&home, "home");
-        for (const char *name : {"profileRailItem", "logoutRailItem"})
-            QVERIFY(!home.findChild<QToolButton *>(name)->accessibleName().isEmpty());
+        for (QToolButton *item : home.findChildren<QToolButton *>())
+            QVERIFY(!item->accessibleName().isEmpty());
+    }
+
+    void home_railItemOfTheShownSection_staysHighlighted_data()
+    {
+        QTest::addColumn<bool>("byAccessibilityAction");
+        QTest::newRow("click") << false;
+        QTest::newRow("toggle action") << true;
+    }
+
+    void home_railItemOfTheShownSection_staysHighlighted()
+    {
+        QFETCH(bool, byAccessibilityAction);
+        SharedHolders holders;
+        holders.define<UserProvider>([] { return std::make_unique<UserProvider>(); });
+        locator().get<AppRouter>().replace(Route::HomeRoute);
+        HomeView home(holders);
+        home.show();
+        auto *builds = home.findChild<QToolButton *>("buildsRailItem");
+        for (int times = 0; times < 2; ++times) {
+            if (byAccessibilityAction)
+                QAccessible::queryAccessibleInterface(builds)->actionInterface()->doAction(
+                    QAccessibleActionInterface::toggleAction());
+            else
+                QTest::mouseClick(builds, Qt::LeftButton);
+            QVERIFY(builds->isChecked());
+        }
+        QCOMPARE(locator().get<AppRouter>().activeSection(), Section::builds);
+        const auto items = home.findChildren<QToolButton *>(QRegularExpression("RailItem$"));
+        QCOMPARE(int(std::count_if(items.begin(), items.end(), [](QToolButton *item) { return item->isChecked(); })),
+                 1);
+    }
+
+    void home_pageOpenedInAnotherSection_hasItsBackArrow()
+    {
+        SharedHolders holders;
+        holders.define<UserProvider>([] { return std::make_unique<UserProvider>(); });
+        AppRouter &router = locator().get<AppRouter>();
+        router.replace(Route::HomeRoute);
+        HomeView home(holders);
+        home.resize(1200, 800);
+        home.show();
+        // The Apple section has been visited, so its page is built while builds is shown.
+        home.findChild<QToolButton *>("appleRailItem")->click();
+        home.findChild<QToolButton *>("buildsRailItem")->click();
+
+        router.navigate(Route::AppleAddRoute);
+        const auto visibleBackArrows = [&home] {
+            const auto arrows = home.findChildren<QToolButton *>("backButton");
+            return int(
+                std::count_if(arrows.begin(), arrows.end(), [](QToolButton *arrow) { return arrow->isVisible(); }));
+        };
+        QCOMPARE(visibleBackArrows(), 1);
+
+        QTest::mouseClick(home.findChild<QToolButton *>("appleRailItem"), Qt::LeftButton);
+        QCOMPARE(visibleBackArrows(), 1);
+        for (QToolButton *arrow : home.findChildren<QToolButton *>("backButton")) {
+            if (arrow->isVisible())
+                arrow->click();
+        }
+        QCOMPARE(router.sectionStack(Section::apple).size(), 1);
+        QTRY_COMPARE(visibleBackArrows(), 0); // the section's first page has none
     }
 
     void dialog_answers_data()

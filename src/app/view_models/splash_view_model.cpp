@@ -32,10 +32,13 @@ QCoro::Task<bool> SplashViewModel::offerUpdate()
     const UpdateOffer offer{QCoreApplication::applicationName(), decision.offeredVersion, decision.installedVersion,
                             isLocalEnvironment()};
     while (true) {
-        const UpdateChoice choice = co_await locator().get<UpdatePrompter>().ask(offer);
+        const std::optional<UpdateChoice> choice = co_await locator().get<UpdatePrompter>().ask(offer);
         if (!self)
             co_return false;
-        switch (choice) {
+        // The prompt went away unanswered: a blocking update still leaves no way past it.
+        if (!choice)
+            co_return !decision.blocking;
+        switch (*choice) {
         case UpdateChoice::ignore:
             m_updateCheck.ignore(decision.offeredVersion);
             co_return true;

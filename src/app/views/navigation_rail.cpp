@@ -3,6 +3,7 @@
 #include "commons/locator.h"
 #include "commons/settings.h"
 #include "commons/platform/url_launcher.h"
+#include "commons/widgets/buttons.h"
 #include "l10n/l10n.h"
 #include "styles/colors.h"
 #include "styles/icons.h"
@@ -21,9 +22,8 @@ QIcon railIcon(const QString &name)
     return icon;
 }
 
-QToolButton *railItem(const QString &icon, const QString &label, const char *objectName, QWidget *parent)
+void styleRailItem(QToolButton *item, const QString &icon, const QString &label, const char *objectName)
 {
-    auto *item = new QToolButton(parent);
     item->setObjectName(objectName);
     item->setProperty("railItem", true);
     item->setIcon(railIcon(icon));
@@ -33,17 +33,11 @@ QToolButton *railItem(const QString &icon, const QString &label, const char *obj
     item->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     item->setCursor(Qt::PointingHandCursor);
     item->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    return item;
 }
 
 QToolButton *linkButton(const QString &icon, const QString &tooltip, const QString &url, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setIcon(tintedIcon(icon, Colors::linkIcon, 22));
-    button->setIconSize({22, 22});
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    button->setCursor(Qt::PointingHandCursor);
+    QToolButton *button = iconButton(icon, Colors::linkIcon, 22, tooltip, parent);
     QObject::connect(button, &QToolButton::clicked, parent, [url] { launchUrl(QUrl(url)); });
     return button;
 }
@@ -74,9 +68,11 @@ NavigationRail::NavigationRail(QWidget *parent)
     layout->setContentsMargins(8, 24, 8, 16);
     layout->setSpacing(12);
     for (const auto &[section, icon, label, name] : sections) {
-        QToolButton *item = railItem(icon, label, name, this);
-        item->setCheckable(true);
-        connect(item, &QToolButton::clicked, this, [this, section] { emit sectionChosen(section); });
+        auto *item = new ControlledButton<QToolButton>(this);
+        styleRailItem(item, icon, label, name);
+        // Only the active section is highlighted, however the item is pressed or toggled.
+        item->control([this, section] { return section == m_activeSection ? Qt::Checked : Qt::Unchecked; },
+                      [this, section](bool) { emit sectionChosen(section); });
         m_items.append(item);
         layout->addWidget(item);
         if (section == Section::profile) {
@@ -93,21 +89,20 @@ NavigationRail::NavigationRail(QWidget *parent)
     links->addWidget(linkButton("github", tr("Link to the GitHub"), settings().sourceRepositoryUrl, this));
     links->addWidget(linkButton("web", tr("Link to the Website"), settings().websiteUrl, this));
     layout->addLayout(links);
-    QToolButton *logout = railItem("logout", l10n.navigationLogout(), "logoutRailItem", this);
+    auto *logout = new QToolButton(this);
+    styleRailItem(logout, "logout", l10n.navigationLogout(), "logoutRailItem");
     connect(logout, &QToolButton::clicked, this, &NavigationRail::logoutRequested);
     layout->addWidget(logout);
 }
 
 void NavigationRail::setActiveSection(AppRouter::Section section)
 {
-    for (qsizetype index = 0; index < m_items.size(); ++index)
-        m_items.at(index)->setChecked(index == qsizetype(section));
+    m_activeSection = section;
+    for (ControlledButton<QToolButton> *item : std::as_const(m_items))
+        item->render();
 }
 
 void NavigationRail::focusActiveItem()
 {
-    for (QToolButton *item : std::as_const(m_items)) {
-        if (item->isChecked())
-            item->setFocus();
-    }
+    m_items.at(int(m_activeSection))->setFocus(); // items follow the order of the sections
 }

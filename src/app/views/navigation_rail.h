@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/app_router.h"
+#include "commons/widgets/controlled_button.h"
 
 #include <QFrame>
-
-class QToolButton;
+#include <QToolButton>
 
 // The column at the left of home: one item per section, the community links
 // and the logout item.
@@ -13,6 +13,7 @@ class NavigationRail : public QFrame {
 public:
     explicit NavigationRail(QWidget *parent = nullptr);
 
+    // Highlights the item of `section`, and only it.
     void setActiveSection(AppRouter::Section section);
     // Gives the keyboard focus to the selected item.
     void focusActiveItem();
@@ -22,5 +23,6 @@ signals:
     void logoutRequested();
 
 private:
-    QList<QToolButton *> m_items;
+    QList<ControlledButton<QToolButton> *> m_items;
+    AppRouter::Section m_activeSection = AppRouter::Section::builds;
 };

@@ -1,9 +1,10 @@
 #include "app/views/update_dialog.h"
 
+#include "commons/platform/awaited_answer.h"
+#include "commons/widgets/plain_label.h"
 #include "styles/colors.h"
 
 #include <QCloseEvent>
-#include <QCoroSignal>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,8 +28,9 @@ public:
                           .arg(Colors::css(Colors::surface), Colors::css(Colors::panel)));
         auto *title = new QLabel(QStringLiteral("Update App?"), this);
         title->setStyleSheet("font-size: 20px; font-weight: 700;");
-        auto *message =
-            new QLabel(QStringLiteral("A new version of %1 is available! Version %2 is now available-you have %3.")
+        // The versions come from the update feed.
+        QLabel *message =
+            plainLabel(QStringLiteral("A new version of %1 is available! Version %2 is now available-you have %3.")
                            .arg(offer.appName, offer.offeredVersion, offer.installedVersion),
                        this);
         message->setWordWrap(true);
@@ -87,12 +89,11 @@ private:
 
 } // namespace
 
-QCoro::Task<UpdateChoice> QtUpdatePrompter::ask(UpdateOffer offer)
+QCoro::Task<std::optional<UpdateChoice>> QtUpdatePrompter::ask(UpdateOffer offer)
 {
     auto *dialog = new UpdateDialog(offer, m_window);
     dialog->open();
-    const auto choice = co_await qCoro(dialog, &UpdateDialog::chose);
-    co_return choice;
+    co_return co_await awaitAnswer(dialog, &UpdateDialog::chose);
 }
 
 #include "update_dialog.moc"

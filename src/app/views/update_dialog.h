@@ -12,7 +12,7 @@ public:
         : m_window(window)
     {
     }
-    QCoro::Task<UpdateChoice> ask(UpdateOffer offer) override;
+    QCoro::Task<std::optional<UpdateChoice>> ask(UpdateOffer offer) override;
 
 private:
     QPointer<QWidget> m_window;

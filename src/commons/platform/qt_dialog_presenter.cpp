@@ -1,8 +1,8 @@
 #include "commons/platform/qt_dialog_presenter.h"
 
+#include "commons/platform/awaited_answer.h"
 #include "commons/widgets/default_modal.h"
 
-#include <QCoroSignal>
 #include <QDesktopServices>
 
 QCoro::Task<std::optional<bool>> QtDialogPresenter::confirm(ConfirmationRequest request)
@@ -11,9 +11,8 @@ QCoro::Task<std::optional<bool>> QtDialogPresenter::confirm(ConfirmationRequest 
         co_return std::nullopt;
     auto *dialog = new DefaultModal(std::move(request), m_window);
     dialog->open();
-    // The dialog always answers, at the latest when it is destroyed.
-    const auto answer = co_await qCoro(dialog, &DefaultModal::answered);
-    co_return answer;
+    const auto answer = co_await awaitAnswer(dialog, &DefaultModal::answered);
+    co_return answer.value_or(std::nullopt);
 }
 
 bool QtUrlLauncher::open(const QUrl &url)

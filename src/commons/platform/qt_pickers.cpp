@@ -1,19 +1,17 @@
 #include "commons/platform/qt_pickers.h"
 
+#include "commons/platform/awaited_answer.h"
+
 #include <QClipboard>
-#include <QCoroSignal>
 #include <QFileDialog>
 #include <QGuiApplication>
 
 QCoro::Task<std::optional<QString>> QtFilePicker::ask(QFileDialog *dialog)
 {
+    // A cancelled dialog closes and is deleted without naming a file: none.
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
-    // The dialog reports once, chosen or not.
-    const auto result = co_await qCoro(dialog, &QFileDialog::finished);
-    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        co_return std::nullopt;
-    co_return dialog->selectedFiles().first();
+    co_return co_await awaitAnswer(dialog, &QFileDialog::fileSelected);
 }
 
 QCoro::Task<std::optional<QString>> QtFilePicker::pickFolder(QString title)

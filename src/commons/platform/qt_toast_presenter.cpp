@@ -1,6 +1,7 @@
 #include "commons/platform/qt_toast_presenter.h"
 
 #include "commons/locator.h"
+#include "commons/widgets/plain_label.h"
 #include "l10n/l10n.h"
 #include "styles/colors.h"
 
@@ -41,7 +42,7 @@ QWidget *createCard(const Toast &toast, QWidget *window)
                                      std::pair{plain ? QString() : toast.message, 13}}) {
         if (text.isEmpty())
             continue;
-        auto *label = new QLabel(text, card);
+        QLabel *label = plainLabel(text, card);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignCenter);
         label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: %2;").arg(size).arg(plain ? 400 : 700));

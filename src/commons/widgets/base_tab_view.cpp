@@ -1,11 +1,10 @@
 #include "commons/widgets/base_tab_view.h"
 
-#include "commons/navigation.h"
 #include "commons/locator.h"
 #include "commons/platform/url_launcher.h"
 #include "commons/widgets/buttons.h"
+#include "commons/widgets/plain_label.h"
 #include "styles/colors.h"
-#include "styles/icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,32 +14,28 @@
 
 namespace {
 
-QWidget *header(const BaseTabView::Options &options, QWidget *parent)
+// The header row; `back` receives the back arrow when the page asks for one.
+QWidget *header(const BaseTabView::Options &options, QToolButton *&back, QWidget *parent)
 {
     auto *header = new QWidget(parent);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
-    Navigation &router = locator().get<Navigation>();
-    if (options.showBackButton && router.canPop()) {
-        auto *back = new QToolButton(header);
+    if (options.showBackButton) {
+        back = iconButton("arrow-back", Colors::white, 30, QObject::tr("Back"), header);
         back->setObjectName("backButton");
-        back->setIcon(tintedIcon("arrow-back", Colors::white, 30));
-        back->setIconSize({30, 30});
-        back->setToolTip(QObject::tr("Back"));
-        back->setAccessibleName(back->toolTip());
-        back->setCursor(Qt::PointingHandCursor);
-        const auto onBack = options.onBack;
-        QObject::connect(back, &QToolButton::clicked, header, [onBack, &router] { onBack ? onBack() : router.pop(); });
+        back->hide(); // until the page is shown
+        QObject::connect(back, &QToolButton::clicked, header,
+                         [onBack = options.onBack] { onBack ? onBack() : locator().get<Navigation>().pop(); });
         row->addWidget(back, 0, Qt::AlignTop);
     }
     auto *texts = new QVBoxLayout;
-    auto *title = new QLabel(options.title, header);
+    QLabel *title = plainLabel(options.title, header);
     title->setObjectName("sectionTitleLabel");
     title->setProperty("textStyle", "sectionTitle");
     texts->addWidget(title);
     if (!options.subtitle.isEmpty()) {
         auto *subtitleRow = new QHBoxLayout;
-        auto *subtitle = new QLabel(options.subtitle, header);
+        QLabel *subtitle = plainLabel(options.subtitle, header);
         subtitle->setProperty("textStyle", "sectionSubtitle");
         subtitleRow->addWidget(subtitle);
         if (options.learnMoreUrl.isValid()) {
@@ -63,13 +58,14 @@ QWidget *header(const BaseTabView::Options &options, QWidget *parent)
 
 BaseTabView::BaseTabView(Options options, QWidget *parent)
     : QWidget(parent)
+    , m_section(options.section)
 {
     auto *page = new QWidget;
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(40, 30, 40, 20);
     pageLayout->setSpacing(0);
 
-    QWidget *top = header(options, this);
+    QWidget *top = header(options, m_back, this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -97,6 +93,16 @@ BaseTabView::BaseTabView(Options options, QWidget *parent)
     scroll->setWidget(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // no Tab stop of its own; it follows the focused control
     scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
     outer->addWidget(scroll, 1);
+}
+
+void BaseTabView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_back)
+        return;
+    const Navigation &router = locator().get<Navigation>();
+    m_back->setVisible(m_section ? router.canPop(*m_section) : router.canPop());
 }

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "commons/navigation.h"
+
 #include <QUrl>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+
+class QToolButton;
 
 // The page frame of every home section: a header (optional back arrow, title,
 // subtitle with an optional "Learn more" link, an action at the right), the
@@ -22,7 +27,18 @@ public:
         QWidget *footer = nullptr;
         std::function<void()> onBack;
         bool showBackButton = false;
+        // The home section the page belongs to: the back arrow follows its stack.
+        std::optional<Navigation::Section> section;
     };
 
     explicit BaseTabView(Options options, QWidget *parent = nullptr);
+
+protected:
+    // The page may have been built while another section was active, or its
+    // stack may have changed since, so the back arrow is decided on each showing.
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QToolButton *m_back = nullptr;
+    std::optional<Navigation::Section> m_section;
 };

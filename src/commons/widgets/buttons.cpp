@@ -19,6 +19,17 @@ CustomElevatedButton::CustomElevatedButton(const QString &text, const QString &i
     setMinimumHeight(44);
 }
 
+QToolButton *iconButton(const QString &iconName, const QColor &color, int size, const QString &tooltip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(tintedIcon(iconName, color, size));
+    button->setIconSize({size, size});
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
 LinkButton::LinkButton(const QString &text, const char *textStyle, QWidget *parent)
     : QPushButton(text, parent)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPushButton>
+#include <QToolButton>
 
 #include <QCoroTask>
 
@@ -15,6 +16,11 @@ public:
     // `iconName` names a bundled icon, drawn white before the text.
     explicit CustomElevatedButton(const QString &text, const QString &iconName = {}, QWidget *parent = nullptr);
 };
+
+// A button showing only a bundled icon, drawn `size` pixels across in `color`;
+// its tooltip is also its name for screen readers.
+QToolButton *iconButton(const QString &iconName, const QColor &color, int size, const QString &tooltip,
+                        QWidget *parent);
 
 // A text link inside running text, reachable with the keyboard.
 class LinkButton : public QPushButton {

@@ -1,6 +1,8 @@
 #include "commons/widgets/check_box_list_view.h"
 
 #include "commons/check_box_controllers.h"
+#include "commons/widgets/form_label.h"
+#include "commons/widgets/plain_label.h"
 #include "styles/colors.h"
 
 #include <QHBoxLayout>
@@ -9,29 +11,23 @@
 #include <QVBoxLayout>
 
 CheckBox::CheckBox(CheckBoxController &controller, QWidget *parent)
-    : QCheckBox(parent)
+    : ControlledButton<QCheckBox>(parent)
     , m_controller(controller)
 {
-    setTristate(!controller.value().has_value());
     setCursor(controller.isLocked() ? Qt::ForbiddenCursor : Qt::PointingHandCursor);
     if (controller.isLocked())
         setStyleSheet(QStringLiteral("QCheckBox::indicator:checked { background: %1; border-radius: 3px; }")
                           .arg(Colors::css(Colors::accent)));
+    control(
+        [&controller] {
+            const std::optional<bool> value = controller.value();
+            return !value ? Qt::PartiallyChecked : *value ? Qt::Checked : Qt::Unchecked;
+        },
+        [&controller](bool checked) {
+            if (!controller.isLocked())
+                controller.setValue(checked);
+        });
     connect(&controller, &CheckBoxController::changed, this, &CheckBox::render);
-    render();
-}
-
-void CheckBox::render()
-{
-    const std::optional<bool> value = m_controller.value();
-    setCheckState(!value ? Qt::PartiallyChecked : *value ? Qt::Checked : Qt::Unchecked);
-}
-
-void CheckBox::nextCheckState()
-{
-    if (m_controller.isLocked())
-        return;
-    m_controller.setValue(!m_controller.value().value_or(false));
 }
 
 CheckboxableListItem::CheckboxableListItem(const QString &label, CheckBox *checkBox,
@@ -40,13 +36,10 @@ CheckboxableListItem::CheckboxableListItem(const QString &label, CheckBox *check
 {
     auto *row = new QHBoxLayout;
     row->addWidget(checkBox);
-    auto *text = new QLabel(label, this);
-    text->setBuddy(checkBox);
-    checkBox->setAccessibleName(label);
-    row->addWidget(text);
+    row->addWidget(new FormLabel(label, checkBox, this));
     const CheckBoxController &controller = checkBox->controller();
     if (controller.isLocked() && controller.isLockedMessage()) {
-        auto *lock = new QLabel(QStringLiteral("(%1)").arg(*controller.isLockedMessage()), this);
+        QLabel *lock = plainLabel(QStringLiteral("(%1)").arg(*controller.isLockedMessage()), this);
         lock->setObjectName("lockMessageLabel");
         lock->setStyleSheet(QStringLiteral("color: %1;").arg(Colors::css(Colors::accent)));
         lock->setWordWrap(true);
@@ -60,7 +53,7 @@ CheckboxableListItem::CheckboxableListItem(const QString &label, CheckBox *check
     layout->setContentsMargins(0, 4, 0, 4);
     layout->addLayout(row);
     if (errorText) {
-        auto *error = new QLabel(*errorText, this);
+        QLabel *error = plainLabel(*errorText, this);
         error->setObjectName("itemErrorLabel");
         error->setProperty("textStyle", "inputError");
         error->setWordWrap(true);

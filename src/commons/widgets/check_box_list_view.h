@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commons/widgets/controlled_button.h"
+
 #include <QCheckBox>
 #include <QWidget>
 
@@ -9,24 +11,20 @@
 class CheckBoxController;
 class CheckBoxListViewController;
 
-// A check box drawn from its controller; a locked one ignores clicks and shows
-// its checked state in blue.
-class CheckBox : public QCheckBox {
+// A check box drawn from its controller only; a locked one refuses every change
+// and shows its checked state in blue.
+class CheckBox : public ControlledButton<QCheckBox> {
     Q_OBJECT
 public:
     explicit CheckBox(CheckBoxController &controller, QWidget *parent = nullptr);
     const CheckBoxController &controller() const { return m_controller; }
 
-protected:
-    void nextCheckState() override;
-
 private:
-    void render();
     CheckBoxController &m_controller;
 };
 
-// One row of a check-box list: the box, the label, the lock message in
-// parentheses, and the item's error under it.
+// One row of a check-box list: the box, its label (which names and toggles it),
+// the lock message in parentheses, and the item's error under it.
 class CheckboxableListItem : public QWidget {
     Q_OBJECT
 public:

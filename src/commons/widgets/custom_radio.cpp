@@ -5,10 +5,8 @@
 #include <QPainter>
 
 CustomRadio::CustomRadio(const QString &accessibleName, QWidget *parent)
-    : QAbstractButton(parent)
+    : ControlledButton<QAbstractButton>(parent)
 {
-    setCheckable(true);
-    setAutoExclusive(false);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(accessibleName);

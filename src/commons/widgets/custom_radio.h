@@ -1,10 +1,12 @@
 #pragma once
 
+#include "commons/widgets/controlled_button.h"
+
 #include <QAbstractButton>
 
 // A round selector 15 pixels across: white ring when off, blue ring with a blue
-// dot when on.
-class CustomRadio : public QAbstractButton {
+// dot when on. It shows what its controller holds (see ControlledButton).
+class CustomRadio : public ControlledButton<QAbstractButton> {
     Q_OBJECT
 public:
     explicit CustomRadio(const QString &accessibleName, QWidget *parent = nullptr);

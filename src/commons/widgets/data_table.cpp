@@ -1,5 +1,6 @@
 #include "commons/widgets/data_table.h"
 
+#include "commons/widgets/plain_label.h"
 #include "styles/colors.h"
 #include "styles/icons.h"
 
@@ -67,7 +68,7 @@ DataTableGrid::DataTableGrid(const QStringList &columns, QWidget *parent)
     m_grid->setVerticalSpacing(0);
     m_grid->setRowMinimumHeight(0, rowHeight);
     for (qsizetype column = 0; column < columns.size(); ++column) {
-        auto *heading = new QLabel(columns.at(column), this);
+        QLabel *heading = plainLabel(columns.at(column), this);
         heading->setStyleSheet("font-size: 16px; font-weight: 400; color: white;");
         const int left = column == 0 ? outerMargin : columnSpacing / 2;
         const int right = column == columns.size() - 1 ? outerMargin : columnSpacing / 2;

@@ -16,6 +16,7 @@ class QScrollArea;
 class QToolButton;
 
 // One row of a table: its cell views, its action and whatever they depend on.
+// Cells show records' texts with plainLabel(), as written.
 struct TableRow {
     QList<QWidget *> cells;
     std::function<void()> onTap;

@@ -1,6 +1,7 @@
 #include "commons/widgets/default_modal.h"
 
 #include "commons/detached.h"
+#include "commons/widgets/plain_label.h"
 #include "commons/widgets/spinner.h"
 #include "styles/colors.h"
 #include "styles/icons.h"
@@ -34,10 +35,10 @@ DefaultModal::DefaultModal(ConfirmationRequest request, QWidget *parent, int wid
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QToolButton::clicked, this, [this] { answer(false); });
 
-    auto *title = new QLabel(m_request.title, this);
+    QLabel *title = plainLabel(m_request.title, this);
     title->setWordWrap(true);
     title->setStyleSheet("font-size: 20px; font-weight: 700; color: white;");
-    auto *content = new QLabel(m_request.content, this);
+    QLabel *content = plainLabel(m_request.content, this);
     content->setWordWrap(true);
     content->setTextInteractionFlags(Qt::TextSelectableByMouse);
     content->setStyleSheet("font-size: 18px; color: white;");
@@ -79,13 +80,6 @@ DefaultModal::DefaultModal(ConfirmationRequest request, QWidget *parent, int wid
     layout->addWidget(content);
     layout->addSpacing(40);
     layout->addLayout(buttons);
-}
-
-DefaultModal::~DefaultModal()
-{
-    // A dialog torn down with its window still owes its caller an answer.
-    if (!m_answered)
-        emit answered(false);
 }
 
 void DefaultModal::paintEvent(QPaintEvent *)

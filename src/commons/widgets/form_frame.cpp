@@ -2,10 +2,12 @@
 
 #include "commons/settings.h"
 #include "commons/platform/url_launcher.h"
+#include "commons/widgets/buttons.h"
 #include "commons/widgets/custom_bottom_app_bar.h"
+#include "commons/widgets/form_label.h"
+#include "commons/widgets/plain_label.h"
 #include "commons/widgets/radial_backdrop.h"
 #include "styles/colors.h"
-#include "styles/icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,13 +34,8 @@ FormFrame::FormFrame(bool withHelpButton, QWidget *parent)
     topBar->setContentsMargins(16, 12, 16, 0);
     topBar->addStretch(1);
     if (withHelpButton) {
-        auto *help = new QToolButton(backdrop);
+        QToolButton *help = iconButton("help", Colors::icon, 30, tr("What is Tarnix?"), backdrop);
         help->setObjectName("whatIsTarnixButton");
-        help->setIcon(tintedIcon("help", Colors::icon, 30));
-        help->setIconSize({30, 30});
-        help->setToolTip(tr("What is Tarnix?"));
-        help->setAccessibleName(help->toolTip());
-        help->setCursor(Qt::PointingHandCursor);
         connect(help, &QToolButton::clicked, this, [] { launchUrl(QUrl(settings().websiteUrl)); });
         topBar->addWidget(help);
     }
@@ -60,6 +57,7 @@ FormFrame::FormFrame(bool withHelpButton, QWidget *parent)
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // no Tab stop of its own; it follows the focused control
     scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
 
     auto *inner = new QVBoxLayout(backdrop);
@@ -112,9 +110,16 @@ void setTabOrderChain(const QList<QWidget *> &widgets)
         QWidget::setTabOrder(widgets.at(index - 1), widgets.at(index));
 }
 
+QLabel *formLabel(const QString &text, QWidget *input)
+{
+    auto *label = new FormLabel(text, input);
+    label->setProperty("textStyle", "formLabel");
+    return label;
+}
+
 QLabel *formErrorLine()
 {
-    auto *line = new QLabel;
+    QLabel *line = plainLabel();
     line->setObjectName("nonFieldErrorsLabel");
     line->setProperty("textStyle", "inputError");
     line->setWordWrap(true);

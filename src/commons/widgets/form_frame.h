@@ -29,7 +29,11 @@ private:
 class QLabel;
 class QPushButton;
 
-// The red line under a form for texts that belong to no field; hidden while empty.
+// The label above one of the form's inputs: it names `input` and a click on it
+// focuses `input`.
+QLabel *formLabel(const QString &text, QWidget *input);
+// The red line under a form for the service's texts that belong to no field;
+// hidden while empty.
 QLabel *formErrorLine();
 void showFormError(QLabel *line, const std::optional<QString> &text);
 // The form's full-width submit button.

@@ -1,9 +1,11 @@
 #include "commons/widgets/labelled_inputs.h"
 
 #include "commons/platform/url_launcher.h"
+#include "commons/widgets/buttons.h"
+#include "commons/widgets/form_frame.h"
+#include "commons/widgets/plain_label.h"
 #include "commons/widgets/text_form_input.h"
 #include "styles/colors.h"
-#include "styles/icons.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -13,22 +15,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-QWidget *labelInfoLine(const QString &label, const QUrl &infoUrl, QWidget *buddy, QWidget *parent)
+QWidget *labelInfoLine(const QString &label, const QUrl &infoUrl, QWidget *input, QWidget *parent)
 {
     auto *line = new QWidget(parent);
     auto *layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *text = new QLabel(label, line);
-    text->setProperty("textStyle", "formLabel");
-    text->setBuddy(buddy);
-    auto *info = new QToolButton(line);
+    QLabel *text = formLabel(label, input);
+    QToolButton *info = iconButton("info", Colors::icon, 20, QObject::tr("More about %1").arg(label), line);
     info->setObjectName("infoButton");
-    info->setIcon(tintedIcon("info", Colors::icon, 20));
-    info->setIconSize({20, 20});
-    info->setToolTip(QObject::tr("More about %1").arg(label));
-    info->setAccessibleName(info->toolTip());
-    info->setCursor(Qt::PointingHandCursor);
     QObject::connect(info, &QToolButton::clicked, line, [infoUrl] { launchUrl(infoUrl); });
+    // The line sits above its input, so Tab reaches the icon first.
+    QWidget::setTabOrder(info, input);
     layout->addWidget(text);
     layout->addWidget(info);
     layout->addStretch(1);
@@ -51,8 +48,8 @@ DropdownMenuLabelVertical::DropdownMenuLabelVertical(const QString &label, const
                                                      bool enableFilter, QWidget *parent)
     : QWidget(parent)
     , m_menu(new QComboBox(this))
-    , m_note(new QLabel(this))
-    , m_error(new QLabel(this))
+    , m_note(plainLabel({}, this))
+    , m_error(plainLabel({}, this))
 {
     m_menu->setEditable(enableFilter);
     if (enableFilter) {

@@ -14,8 +14,8 @@ class QLabel;
 class QVBoxLayout;
 class TextFormInput;
 
-// A label line (the label, which focuses the input, and an info icon opening a
-// documentation page) above a text input.
+// A label line (the label, which names and focuses the input, and an info icon
+// opening a documentation page) above a text input.
 class FormInputLabelInfoVertical : public QWidget {
     Q_OBJECT
 public:
@@ -56,5 +56,6 @@ private:
     QLabel *m_error;
 };
 
-// The label line shared by the labelled inputs.
-QWidget *labelInfoLine(const QString &label, const QUrl &infoUrl, QWidget *buddy, QWidget *parent);
+// The label line shared by the labelled inputs: the label names `input` and a
+// click on it focuses `input`.
+QWidget *labelInfoLine(const QString &label, const QUrl &infoUrl, QWidget *input, QWidget *parent);

@@ -1,6 +1,7 @@
 #include "commons/widgets/text_form_input.h"
 
 #include "commons/locator.h"
+#include "commons/widgets/plain_label.h"
 #include "l10n/l10n.h"
 
 #include <QEvent>
@@ -14,7 +15,7 @@
 TextFormInput::TextFormInput(const QString &hintText, QWidget *parent)
     : QWidget(parent)
     , m_lineEdit(new QLineEdit(this))
-    , m_message(new QLabel(this))
+    , m_message(plainLabel({}, this))
 {
     m_lineEdit->setPlaceholderText(hintText);
     m_message->setProperty("textStyle", "inputError");
@@ -75,6 +76,7 @@ void TextFormInput::showPickerButton(const QString &label)
         inside->addStretch(1);
         inside->addWidget(m_picker);
         connect(m_picker, &QPushButton::clicked, this, &TextFormInput::tapped);
+        QWidget::setTabOrder(m_lineEdit, m_picker);
     }
     m_picker->setText(label.isEmpty() ? locator().get<L10n>().selectAFile() : label);
     m_lineEdit->setTextMargins(0, 0, m_picker->sizeHint().width() + 8, 0);

@@ -16,18 +16,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel *formLabel(const QString &text, QWidget *buddy)
-{
-    auto *label = new QLabel(text);
-    label->setProperty("textStyle", "formLabel");
-    label->setBuddy(buddy);
-    return label;
-}
-
-} // namespace
-
 LoginView::LoginView(UserProvider &userProvider, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(new LoginViewModel(userProvider, this))

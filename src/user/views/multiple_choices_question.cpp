@@ -1,34 +1,13 @@
 #include "user/views/multiple_choices_question.h"
 
 #include "commons/widgets/custom_radio.h"
+#include "commons/widgets/form_label.h"
+#include "commons/widgets/plain_label.h"
 #include "user/view_models/multiple_choices_question_controller.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-
-namespace {
-
-// The answer's text, which selects like its selector does.
-class AnswerLabel : public QLabel {
-public:
-    AnswerLabel(const QString &text, CustomRadio *radio)
-        : QLabel(text)
-        , m_radio(radio)
-    {
-        setCursor(Qt::PointingHandCursor);
-        setStyleSheet("font-size: 13px; font-weight: 300;");
-        setBuddy(radio);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *) override { m_radio->click(); }
-
-private:
-    CustomRadio *m_radio;
-};
-
-} // namespace
 
 MultipleChoicesQuestion::MultipleChoicesQuestion(const Question &question,
                                                  MultipleChoicesQuestionController &controller, QWidget *parent)
@@ -38,7 +17,7 @@ MultipleChoicesQuestion::MultipleChoicesQuestion(const Question &question,
     setStyleSheet("#questionCard { background: rgba(255, 255, 255, 26); border-radius: 15px; }");
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
-    auto *text = new QLabel(question.question, this);
+    QLabel *text = plainLabel(question.question, this);
     text->setWordWrap(true);
     text->setStyleSheet("font-size: 16px; font-weight: 400;");
     auto *missing = new QLabel(tr("Select one choice"), this);
@@ -47,20 +26,28 @@ MultipleChoicesQuestion::MultipleChoicesQuestion(const Question &question,
     layout->addWidget(text);
     layout->addWidget(missing);
 
-    QList<std::pair<CustomRadio *, Answer>> radios;
+    QList<CustomRadio *> radios;
     for (const Answer &answer : question.answers) {
         auto *radio = new CustomRadio(answer.answer, this);
+        // A chosen answer stays chosen until another one is.
+        radio->control(
+            [&controller, answer] { return controller.selectedAnswer() == answer ? Qt::Checked : Qt::Unchecked; },
+            [&controller, answer](bool checked) {
+                if (checked)
+                    controller.select(answer);
+            });
+        auto *label = new FormLabel(answer.answer, radio, this);
+        label->setStyleSheet("font-size: 13px; font-weight: 300;");
         auto *row = new QHBoxLayout;
         row->addWidget(radio);
-        row->addWidget(new AnswerLabel(answer.answer, radio), 1);
+        row->addWidget(label, 1);
         layout->addLayout(row);
-        radios.append({radio, answer});
-        connect(radio, &CustomRadio::clicked, this, [&controller, answer] { controller.select(answer); });
+        radios.append(radio);
     }
     const auto render = [&controller, missing, radios] {
         missing->setVisible(!controller.isValid());
-        for (const auto &[radio, answer] : radios)
-            radio->setChecked(controller.selectedAnswer() == answer);
+        for (CustomRadio *radio : radios)
+            radio->render();
     };
     connect(&controller, &MultipleChoicesQuestionController::changed, this, render);
     render();

@@ -48,11 +48,8 @@ RegisterView::RegisterView(UserProvider &userProvider, QWidget *parent)
         if (field.label.isEmpty()) {
             field.input->lineEdit()->setAccessibleName(field.hint);
         } else {
-            auto *label = new QLabel(field.label);
-            label->setProperty("textStyle", "formLabel");
-            label->setBuddy(field.input->lineEdit());
             column->addSpacing(8);
-            column->addWidget(label);
+            column->addWidget(formLabel(field.label, field.input->lineEdit()));
         }
         column->addWidget(field.input);
         QString *target = field.target;
