@@ -9,13 +9,14 @@
 class QPushButton;
 class Spinner;
 
-// The confirmation dialog: title, text, an optional cancel button and a confirm
-// button whose action may keep it open. It answers once: true for confirm, false
-// for cancel or the close icon, none when dismissed with Escape.
+// The confirmation dialog: title, text (or a view of the caller's), an optional
+// cancel button and a confirm button whose action may keep it open. It answers
+// once: true for confirm, false for cancel or the close icon, none when dismissed
+// with Escape.
 class DefaultModal : public QDialog {
     Q_OBJECT
 public:
-    DefaultModal(ConfirmationRequest request, QWidget *parent, int width = 544);
+    DefaultModal(ConfirmationRequest request, QWidget *parent);
     ~DefaultModal() override;
 
 signals:
