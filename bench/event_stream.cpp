@@ -2,7 +2,7 @@
 // chunks, and through the client over HTTP on loopback, from the request to the
 // end of the stream.
 
-#include "app/locator.h"
+#include "commons/locator.h"
 #include "commons/http/event_stream_client.h"
 #include "commons/http/event_stream_parser.h"
 #include "test_http_server.h"

@@ -2,6 +2,8 @@
 
 #include "app/app_router.h"
 #include "app/main_window.h"
+#include "apple_development/apple_provider.h"
+#include "apple_development/applications_provider.h"
 #include "builds/build_provider.h"
 #include "commons/locator.h"
 #include "user/user_provider.h"
@@ -11,9 +13,17 @@ App::App()
 {
     m_holders.define<UserProvider>([] { return std::make_unique<UserProvider>(); });
     // The list holders that follow the signed-in user: profile, Apple, teams, builds, applications.
+    m_holders.define<AppleProvider, UserProvider>(
+        [](UserProvider &) { return std::make_unique<AppleProvider>(); },
+        [](AppleProvider &accounts, UserProvider &users) { accounts.updateProviders(users); });
     m_holders.define<BuildProvider, UserProvider>(
         [](UserProvider &users) { return std::make_unique<BuildProvider>(users); },
         [](BuildProvider &builds, UserProvider &users) { builds.updateProviders(users); });
+    m_holders.define<ApplicationsProvider, UserProvider, AppleProvider>(
+        [](UserProvider &, AppleProvider &) { return std::make_unique<ApplicationsProvider>(); },
+        [](ApplicationsProvider &applications, UserProvider &users, AppleProvider &accounts) {
+            applications.updateProviders(users, accounts);
+        });
     m_window = std::make_unique<MainWindow>(m_router, m_holders);
 }
 

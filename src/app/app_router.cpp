@@ -110,6 +110,12 @@ void AppRouter::push(Route route, QVariant arguments)
 
 void AppRouter::replace(Route route, QVariant arguments)
 {
+    // A section page replaces the top of its section's stack (one form by another).
+    if (const auto section = sectionOf(route)) {
+        m_sections[int(*section)].last() = entry(route, std::move(arguments));
+        emit sectionStackChanged(*section);
+        return;
+    }
     if (route == Route::HomeRoute)
         resetSections();
     m_root.last() = entry(route, std::move(arguments));

@@ -4,6 +4,12 @@
 #include "app/shared_holders.h"
 #include "app/views/home_view.h"
 #include "app/views/splash_view.h"
+#include "apple_development/apple_provider.h"
+#include "apple_development/applications_provider.h"
+#include "apple_development/views/apple_add_view.h"
+#include "apple_development/views/apple_list_view.h"
+#include "apple_development/views/application_form_view.h"
+#include "apple_development/views/applications_list_view.h"
 #include "commons/platform/url_launcher.h"
 #include "commons/widgets/base_tab_view.h"
 #include "l10n/l10n.h"
@@ -34,14 +40,8 @@ QWidget *sectionHeaderPage(Route route)
         options.learnMoreUrl = documentationUrl("reference_guide/index.html#build-type");
         break;
     case AppRouter::Section::applications:
-        options.title = l10n.applicationsTitle();
-        options.subtitle = l10n.applicationsSubTitle();
-        options.learnMoreUrl = documentationUrl("tutorial/7_how_to_make_an_app_id_using_tarnix.html");
-        break;
     case AppRouter::Section::apple:
-        options.title = l10n.appleTitle();
-        options.subtitle = l10n.appleSubTitle();
-        break;
+        Q_UNREACHABLE(); // every page of theirs exists
     case AppRouter::Section::team:
         options.title = l10n.teamTitle();
         options.subtitle = l10n.teamSubTitle();
@@ -65,6 +65,16 @@ QWidget *createPage(const AppRouter::Entry &entry, SharedHolders &holders)
         return new OnboardingFormView;
     case Route::HomeRoute:
         return new HomeView(holders);
+    case Route::AppleListRoute:
+        return new AppleListView(holders.get<AppleProvider>());
+    case Route::AppleAddRoute:
+        return new AppleAddView(holders.get<AppleProvider>());
+    case Route::ApplicationsListRoute:
+        return new ApplicationsListView(holders.get<ApplicationsProvider>());
+    case Route::ApplicationsCreateRoute:
+        return new ApplicationsCreateView(holders.get<ApplicationsProvider>(), holders.get<AppleProvider>());
+    case Route::ApplicationsImportRoute:
+        return new ApplicationsImportView(holders.get<ApplicationsProvider>(), holders.get<AppleProvider>());
     default:
         return sectionHeaderPage(entry.route);
     }

@@ -1,20 +1,14 @@
 #include "user/credentials_errors.h"
 
-namespace {
-std::optional<QString> member(const QMap<QString, QString> &errors, const QString &name)
-{
-    const auto found = errors.constFind(name);
-    return found == errors.constEnd() ? std::nullopt : std::optional(*found);
-}
-} // namespace
+#include "commons/http/field_errors.h"
 
 CredentialsErrors CredentialsErrors::fromJson(const QMap<QString, QString> &errors)
 {
-    return {member(errors, "email"), member(errors, "password"), member(errors, "non_field_errors")};
+    return {fieldError(errors, "email"), fieldError(errors, "password"), fieldError(errors, "non_field_errors")};
 }
 
 CredentialsRegisterErrors CredentialsRegisterErrors::fromJson(const QMap<QString, QString> &errors)
 {
-    return {member(errors, "email"), member(errors, "username"), member(errors, "password"),
-            member(errors, "non_field_errors")};
+    return {fieldError(errors, "email"), fieldError(errors, "username"), fieldError(errors, "password"),
+            fieldError(errors, "non_field_errors")};
 }

@@ -1,21 +1,10 @@
 #include "user/user_service.h"
 
-#include "commons/dev_log.h"
 #include "commons/http/api_request.h"
+#include "commons/http/response_records.h"
 #include "user/token_manager.h"
 
 #include <QJsonArray>
-
-namespace {
-
-template<typename T>
-APIResponse<T> malformed(const QString &what)
-{
-    devWarning(QStringLiteral("ERROR : malformed ") + what);
-    return APIResponse<T>::failure(APIErrors::formatError);
-}
-
-} // namespace
 
 namespace UserService {
 
@@ -25,7 +14,7 @@ QCoro::Task<APIResponse<User>> getCurrentUser()
     if (response.error)
         co_return APIResponse<User>::from(response);
     const auto user = User::fromJson(response.data->toObject());
-    co_return user ? APIResponse<User>::success(*user) : malformed<User>(QStringLiteral("account"));
+    co_return user ? APIResponse<User>::success(*user) : malformedResponse<User>(QStringLiteral("account"));
 }
 
 QCoro::Task<APIResponse<TokenModel>> login(QString email, QString password)
@@ -47,16 +36,7 @@ QCoro::Task<APIResponse<TokenModel>> registerAccount(QString email, QString pass
 QCoro::Task<APIResponse<QList<Question>>> getOnboardingQuestions()
 {
     const auto response = co_await APIRequest::get(QStringLiteral("api/v1/onboarding-questions/"));
-    if (response.error)
-        co_return APIResponse<QList<Question>>::from(response);
-    QList<Question> questions;
-    for (const QJsonValue &value : response.data->toArray()) {
-        const auto question = Question::fromJson(value.toObject());
-        if (!question)
-            co_return malformed<QList<Question>>(QStringLiteral("onboarding question"));
-        questions.append(*question);
-    }
-    co_return APIResponse<QList<Question>>::success(questions);
+    co_return recordsOf<Question>(response, QStringLiteral("onboarding question"));
 }
 
 QCoro::Task<APIResponse<std::monostate>> postOnboardingAnswers(QList<Answer> answers)

@@ -75,6 +75,21 @@ private slots:
                  (QList{Route::ApplicationsListRoute, Route::ApplicationsCreateRoute}));
     }
 
+    void replace_sectionPage_replacesTheTopOfItsSection()
+    {
+        AppRouter router;
+        router.replace(Route::HomeRoute);
+        router.navigate(Route::ApplicationsCreateRoute);
+        QSignalSpy changed(&router, &AppRouter::sectionStackChanged);
+        router.replace(Route::ApplicationsImportRoute);
+        QCOMPARE(routes(router.sectionStack(Section::applications)),
+                 (QList{Route::ApplicationsListRoute, Route::ApplicationsImportRoute}));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(routes(router.stack()), QList{Route::HomeRoute});
+        router.pop();
+        QCOMPARE(routes(router.sectionStack(Section::applications)), QList{Route::ApplicationsListRoute});
+    }
+
     void paths_followTheRouteTable()
     {
         QCOMPARE(AppRouter::path(Route::SplashRoute), QStringLiteral("/"));

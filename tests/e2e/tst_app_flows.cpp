@@ -1,5 +1,5 @@
 // The whole client in a window against the local service: sign in, sign out,
-// register and answer the questionnaire.
+// register and answer the questionnaire, then set up the Apple side.
 
 #include "app/app.h"
 #include "app/app_router.h"
@@ -13,6 +13,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -20,6 +22,7 @@
 #include <QToolButton>
 
 using Route = AppRouter::Route;
+using Section = AppRouter::Section;
 
 class TestAppFlows : public QObject {
     Q_OBJECT
@@ -112,6 +115,71 @@ private slots:
         keepScreenshot(window(), "e2e-onboarding");
         find<QPushButton>("onboardingSubmitButton")->click();
         QTRY_COMPARE(router().top(), Route::HomeRoute);
+    }
+
+    void freshAccount_meetsTheNoAccountDialog_addsAnAccount_thenCreatesImportsAndDeletes()
+    {
+        find<QToolButton>("applicationsRailItem")->click();
+        QTRY_VERIFY(find("createApplicationLink")); // no application yet
+        m_platform->dialogs->setNextAnswer(true); // "Add one"
+        find<QPushButton>("applicationsListNewApplicationButton")->click();
+        QTRY_COMPARE(router().activeSection(), Section::apple);
+        QTRY_VERIFY(find("appleAddButton"));
+        QCOMPARE(m_platform->dialogs->requests.size(), 1);
+        QCOMPARE(m_platform->dialogs->requests.last().title, QStringLiteral("No apple developer account"));
+
+        QTemporaryDir folder;
+        QFile key(folder.filePath("AuthKey_ROBIN00001.p8"));
+        QVERIFY(key.open(QIODevice::WriteOnly));
+        key.write("-----BEGIN PRIVATE KEY-----\nMIGTAgEAMBMGByqGSM49AgEGCCqGSM49\n-----END PRIVATE KEY-----\n");
+        key.close();
+        m_platform->files->setNextFile(key.fileName());
+        find<QPushButton>("pickerButton")->click();
+        type("teamIdInput", "R0B1N2T3E4");
+        type("nameInput", "Robin Apps");
+        type("keyIdInput", "ROBIN00001");
+        type("issuerIdInput", "57246542-96fe-1a63-e053-0824d011072a");
+        find<QPushButton>("appleAddButton")->click();
+        QTRY_VERIFY(find("developerAccountsTable"));
+        QCOMPARE(router().sectionStack(Section::apple).last().route, Route::AppleListRoute);
+
+        const auto addApplication = [this](const char *name, const char *bundleId, bool import) {
+            find<QToolButton>("applicationsRailItem")->click();
+            // The section shows the page it was left on: the form the dialog led away from.
+            if (router().sectionStack(Section::applications).last().route == Route::ApplicationsListRoute) {
+                QTRY_VERIFY(find("applicationsListNewApplicationButton"));
+                find<QPushButton>("applicationsListNewApplicationButton")->click();
+            }
+            QTRY_VERIFY(find("switchFormLink"));
+            if (import) {
+                find<QPushButton>("switchFormLink")->click();
+                QTRY_COMPARE(router().sectionStack(Section::applications).last().route, Route::ApplicationsImportRoute);
+            }
+            auto *menu = find<QComboBox>("developerAccountMenu");
+            QTRY_VERIFY(menu->isEnabled());
+            QTest::keyClicks(menu->lineEdit(), menu->itemText(0));
+            type("nameInput", name);
+            type("bundleIdInput", bundleId);
+            find<QPushButton>("submitButton")->click();
+            QTRY_COMPARE(router().sectionStack(Section::applications).last().route, Route::ApplicationsListRoute);
+        };
+        addApplication("Robin Shop", "io.robin.shop", false);
+        addApplication("Robin Maps", "io.robin.maps", true);
+        QTRY_VERIFY(find("applicationsTable"));
+        keepScreenshot(window(), "e2e-applications");
+
+        // One of each deleted, after the confirmation.
+        auto &toasts = m_platform->toasts->toasts;
+        find<QToolButton>("deleteButton")->click();
+        QTRY_COMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.last().title, QStringLiteral("Delete completed"));
+        QCOMPARE(m_platform->dialogs->requests.last().title,
+                 QStringLiteral("Are you sure to remove this application ?"));
+        find<QToolButton>("appleRailItem")->click();
+        QTRY_VERIFY(find("developerAccountsTable"));
+        find<QToolButton>("deleteButton")->click();
+        QTRY_COMPARE(toasts.size(), 2);
+        QTRY_VERIFY(find("appleNoAccountAddLink"));
     }
 
     void cleanupTestCase()

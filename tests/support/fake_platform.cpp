@@ -7,9 +7,12 @@ QCoro::Task<std::optional<bool>> FakeDialogPresenter::confirm(ConfirmationReques
 {
     requests.append(request);
     const std::optional<bool> answer = m_nextAnswer;
-    if (answer == true && request.onConfirmPressed && !co_await request.onConfirmPressed())
+    if (answer != true)
+        co_return answer;
+    const bool succeeded = !request.onConfirmPressed || co_await request.onConfirmPressed();
+    if (!succeeded || !request.closeOnConfirm)
         co_return false; // the dialog stays open; the test then stands for a cancel
-    co_return answer;
+    co_return true;
 }
 
 FakePlatform::FakePlatform()

@@ -19,7 +19,9 @@ public:
     QList<Toast> toasts;
 };
 
-// Records the questions asked and answers what the test scripted (true by default).
+// Records the questions asked, with their options, and answers what the test
+// scripted (true by default). A confirm that would leave the dialog open (its
+// action failed, or it does not close on confirm) stands for a cancel.
 class FakeDialogPresenter : public DialogPresenter {
 public:
     QCoro::Task<std::optional<bool>> confirm(ConfirmationRequest request) override;

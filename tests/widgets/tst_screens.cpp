@@ -4,6 +4,7 @@
 #include "commons/locator.h"
 #include "app/shared_holders.h"
 #include "app/views/home_view.h"
+#include "apple_development/apple_provider.h"
 #include "commons/platform/qt_dialog_presenter.h"
 #include "commons/platform/qt_toast_presenter.h"
 #include "commons/widgets/default_modal.h"
@@ -83,6 +84,7 @@ private slots:
     {
         SharedHolders holders;
         holders.define<UserProvider>([] { return std::make_unique<UserProvider>(); });
+        holders.define<AppleProvider>([] { return std::make_unique<AppleProvider>(); }); // the Apple pages' list
         AppRouter &router = locator().get<AppRouter>();
         router.replace(Route::HomeRoute);
         HomeView home(holders);
@@ -237,6 +239,77 @@ private slots:
         QCOMPARE(QCoro::waitFor(std::move(asked)), std::optional(false));
         QVERIFY(!actionDone);
         QTRY_VERIFY(actionDone); // it finishes later and closes nothing
+    }
+
+    void dialog_options_contentWidgetWidthAndStayingOpen()
+    {
+        QWidget window;
+        window.show();
+        QtDialogPresenter presenter(&window);
+        int runs = 0;
+        ConfirmationRequest request{"No", "Save", "not shown", "<b>Mobile</b> team"};
+        request.contentWidget = [] {
+            auto *form = new QLineEdit;
+            form->setObjectName("teamNameInput");
+            return form;
+        };
+        request.onConfirmPressed = [&runs]() -> QCoro::Task<bool> {
+            ++runs;
+            co_return true;
+        };
+        request.closeOnConfirm = false;
+        request.width = 700;
+        auto asked = presenter.confirm(request);
+        DefaultModal *dialog = nullptr;
+        QTRY_VERIFY((dialog = window.findChild<DefaultModal *>()));
+        QCOMPARE(dialog->width(), 700);
+        QVERIFY(dialog->findChild<QLineEdit *>("teamNameInput"));
+        const auto labels = dialog->findChildren<QLabel *>();
+        QVERIFY(std::none_of(labels.begin(), labels.end(), [](QLabel *label) { return label->text() == "not shown"; }));
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *label) {
+            return label->text() == "<b>Mobile</b> team" && label->textFormat() == Qt::PlainText;
+        }));
+
+        auto *confirm = dialog->findChild<QPushButton *>("confirmDialogButton");
+        confirm->click();
+        QTRY_COMPARE(runs, 1);
+        QTRY_VERIFY(confirm->isEnabled()); // succeeded, and still open
+        QVERIFY(window.findChild<DefaultModal *>());
+        dialog->findChild<QAbstractButton *>("closeDialogButton")->click();
+        QCOMPARE(QCoro::waitFor(std::move(asked)), std::optional(false));
+    }
+
+    void dialog_noSelection_showsOnlyTheConfirmButton()
+    {
+        QWidget window;
+        window.show();
+        QtDialogPresenter presenter(&window);
+        ConfirmationRequest request{"Cancel", "OK", "Connection details", "Remote access"};
+        request.noSelection = true;
+        auto asked = presenter.confirm(request);
+        DefaultModal *dialog = nullptr;
+        QTRY_VERIFY((dialog = window.findChild<DefaultModal *>()));
+        QVERIFY(!dialog->findChild<QPushButton *>("cancelDialogButton"));
+        dialog->findChild<QPushButton *>("confirmDialogButton")->click();
+        QCOMPARE(QCoro::waitFor(std::move(asked)), std::optional(true));
+    }
+
+    void defaultModalFunction_passesItsNamedOptions_andTheUsualWidth()
+    {
+        bool built = false;
+        QCoro::waitFor(defaultModalFunction("No", "Yes", "text", "title",
+                                            {.contentWidget =
+                                                 [&built] {
+                                                     built = true;
+                                                     return new QLabel;
+                                                 },
+                                             .noSelection = true}));
+        const ConfirmationRequest &request = m_platform->dialogs->requests.last();
+        QVERIFY(request.noSelection);
+        QVERIFY(request.closeOnConfirm);
+        QCOMPARE(request.width, 544);
+        QVERIFY(request.contentWidget && !request.onConfirmPressed);
+        QVERIFY(!built); // the fake shows nothing
     }
 
     void toasts_stack_andLetClicksThrough()

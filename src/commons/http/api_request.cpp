@@ -85,6 +85,16 @@ QCoro::Task<APIResponse<T>> catchErrors(QCoro::Task<APIResponse<T>> operation)
     }
 }
 
+QCoro::Task<APIResponse<QJsonValue>> postJson(QString path, QByteArray payload, bool authenticated)
+{
+    return catchErrors(
+        [](QString path, QByteArray payload, bool authenticated) -> QCoro::Task<APIResponse<QJsonValue>> {
+            const QNetworkRequest request = buildRequest(path, getHeaders(authenticated));
+            devLog(request.url().toString());
+            co_return getAPIResponse(co_await receive(networkAccess().post(request, payload)));
+        }(std::move(path), std::move(payload), authenticated));
+}
+
 APIResponse<QJsonValue> failureFromStatus(const HttpResponse &response, const QJsonValue &body, QString detail)
 {
     devWarning(QStringLiteral("ERROR : ") + QString::fromUtf8(response.reasonPhrase));
@@ -272,12 +282,28 @@ QCoro::Task<APIResponse<HttpResponse>> APIRequest::getRaw(QString path)
 
 QCoro::Task<APIResponse<QJsonValue>> APIRequest::post(QString path, QJsonObject body, bool authenticated)
 {
-    return catchErrors([](QString path, QJsonObject body, bool authenticated) -> QCoro::Task<APIResponse<QJsonValue>> {
-        const QNetworkRequest request = buildRequest(path, getHeaders(authenticated));
-        devLog(request.url().toString());
-        const QByteArray payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
-        co_return getAPIResponse(co_await receive(networkAccess().post(request, payload)));
-    }(std::move(path), std::move(body), authenticated));
+    return postJson(std::move(path), QJsonDocument(body).toJson(QJsonDocument::Compact), authenticated);
+}
+
+QCoro::Task<APIResponse<QJsonValue>> APIRequest::postOrdered(QString path, OrderedJsonObject body, bool authenticated)
+{
+    return postJson(std::move(path), body.toJson(), authenticated);
+}
+
+QByteArray OrderedJsonObject::toJson() const
+{
+    // QJsonDocument writes only arrays and objects: each value is written as a
+    // one-element array, whose brackets are then dropped.
+    const auto compact = [](const QJsonValue &value) {
+        return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).chopped(1).sliced(1);
+    };
+    QByteArray json = "{";
+    for (const auto &[name, value] : members) {
+        if (json.size() > 1)
+            json += ',';
+        json += compact(name) + ':' + compact(value);
+    }
+    return json + '}';
 }
 
 QCoro::Task<APIResponse<QJsonValue>> APIRequest::deleteRequest(QString path)

@@ -23,6 +23,17 @@ struct MultipartFile {
 // Text fields of a multipart request, in the order they are sent.
 using MultipartFields = QList<QPair<QString, QJsonValue>>;
 
+// A JSON object whose members are written in the order given (QJsonObject sorts them).
+struct OrderedJsonObject {
+    explicit OrderedJsonObject(QList<QPair<QString, QJsonValue>> members)
+        : members(std::move(members))
+    {
+    }
+    QByteArray toJson() const;
+
+    QList<QPair<QString, QJsonValue>> members;
+};
+
 // Every request to the service. Paths are relative to the REST root and carry no
 // leading "/". No operation ever throws: failures come back as failed responses.
 class APIRequest {
@@ -32,6 +43,9 @@ public:
     // one is decoded like any other.
     static QCoro::Task<APIResponse<HttpResponse>> getRaw(QString path);
     static QCoro::Task<APIResponse<QJsonValue>> post(QString path, QJsonObject body = {}, bool authenticated = true);
+    // A POST whose body keeps its members in the order given.
+    static QCoro::Task<APIResponse<QJsonValue>> postOrdered(QString path, OrderedJsonObject body,
+                                                            bool authenticated = true);
     static QCoro::Task<APIResponse<QJsonValue>> deleteRequest(QString path);
     static QCoro::Task<APIResponse<QJsonValue>> multiPartRequest(QString path, QList<MultipartFile> files,
                                                                  MultipartFields fields);

@@ -1,7 +1,7 @@
 #include "commons/http/event_stream_client.h"
 
-#include "app/locator.h"
-#include "app/settings.h"
+#include "commons/locator.h"
+#include "commons/settings.h"
 #include "commons/http/network_access.h"
 #include "user/token_model.h"
 

@@ -15,11 +15,13 @@ void showSuccessToast(const QString &title)
 }
 
 QCoro::Task<std::optional<bool>> defaultModalFunction(QString cancelText, QString confirmText, QString content,
-                                                      QString title, bool noSelection,
-                                                      std::function<QCoro::Task<bool>()> onConfirmPressed)
+                                                      QString title, DefaultModalOptions options)
 {
-    return locator().get<DialogPresenter>().confirm({std::move(cancelText), std::move(confirmText), std::move(content),
-                                                     std::move(title), noSelection, std::move(onConfirmPressed)});
+    ConfirmationRequest request{std::move(cancelText), std::move(confirmText), std::move(content), std::move(title)};
+    request.noSelection = options.noSelection;
+    request.onConfirmPressed = std::move(options.onConfirmPressed);
+    request.contentWidget = std::move(options.contentWidget);
+    return locator().get<DialogPresenter>().confirm(std::move(request));
 }
 
 void launchUrl(const QUrl &url)

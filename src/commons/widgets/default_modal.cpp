@@ -15,7 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-DefaultModal::DefaultModal(ConfirmationRequest request, QWidget *parent, int width)
+DefaultModal::DefaultModal(ConfirmationRequest request, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_request(std::move(request))
     , m_confirm(new QPushButton(m_request.confirmText, this))
@@ -24,7 +24,7 @@ DefaultModal::DefaultModal(ConfirmationRequest request, QWidget *parent, int wid
     setObjectName("defaultModal");
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowModality(Qt::WindowModal);
-    setFixedWidth(width);
+    setFixedWidth(m_request.width);
     setAccessibleName(m_request.title);
 
     auto *close = new QToolButton(this);
@@ -38,10 +38,16 @@ DefaultModal::DefaultModal(ConfirmationRequest request, QWidget *parent, int wid
     QLabel *title = plainLabel(m_request.title, this);
     title->setWordWrap(true);
     title->setStyleSheet("font-size: 20px; font-weight: 700; color: white;");
-    QLabel *content = plainLabel(m_request.content, this);
-    content->setWordWrap(true);
-    content->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    content->setStyleSheet("font-size: 18px; color: white;");
+    QWidget *content = m_request.contentWidget ? m_request.contentWidget() : nullptr;
+    if (content) {
+        content->setParent(this);
+    } else {
+        QLabel *text = plainLabel(m_request.content, this);
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        text->setStyleSheet("font-size: 18px; color: white;");
+        content = text;
+    }
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(20);
@@ -118,13 +124,14 @@ void DefaultModal::setConfirmBusy(bool busy)
 void DefaultModal::confirm()
 {
     if (!m_request.onConfirmPressed) {
-        answer(true);
+        if (m_request.closeOnConfirm)
+            answer(true);
         return;
     }
     setConfirmBusy(true);
     // If the dialog is closed meanwhile, it has answered false and the result is dropped.
     QCoro::connect(runKeepingAlive(m_request.onConfirmPressed), this, [this](bool succeeded) {
-        if (succeeded)
+        if (succeeded && m_request.closeOnConfirm)
             answer(true); // stays busy until it is gone
         else
             setConfirmBusy(false);

@@ -186,6 +186,18 @@ private slots:
         QCOMPARE(request.header("Authorization"), "JWT " + token);
     }
 
+    void postOrdered_keepsTheMemberOrder_andWritesJson()
+    {
+        m_server.setReply("POST", target("api/v1/applications/"), TestHttpServer::json(201, "Created", "{}"));
+        const OrderedJsonObject body({{"zeta", "say \"hi\"\n"}, {"alpha", 2.5}, {"mid", QJsonValue::Null},
+                                      {"list", QJsonArray{1, true}}});
+        QVERIFY(!QCoro::waitFor(APIRequest::postOrdered(QStringLiteral("api/v1/applications/"), body)).error);
+        const auto &request = m_server.requests().first();
+        QCOMPARE(request.body, QByteArray("{\"zeta\":\"say \\\"hi\\\"\\n\",\"alpha\":2.5,\"mid\":null,"
+                                          "\"list\":[1,true]}"));
+        QCOMPARE(request.header("content-type"), QByteArray("application/json"));
+    }
+
     void multiPart_sendsFieldsAndFileParts()
     {
         QTemporaryFile file;

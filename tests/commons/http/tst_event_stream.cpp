@@ -1,7 +1,8 @@
 // The event-stream parser over every way a stream can be cut into chunks, and
 // the client against a test server on loopback.
 
-#include "app/locator.h"
+#include "app/setup_locator.h"
+#include "commons/locator.h"
 #include "commons/http/event_stream_client.h"
 #include "commons/http/event_stream_parser.h"
 #include "dev_log_capture.h"
@@ -57,7 +58,7 @@ private slots:
     void initTestCase()
     {
         qputenv("TARNIX_API_URL", m_server.address().toUtf8() + "/service");
-        locator().setAllowReassignment(true);
+        setupLocator();
         locator().registerSingleton(std::make_shared<TokenModel>(TokenModel{token}));
     }
 

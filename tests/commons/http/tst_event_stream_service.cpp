@@ -1,6 +1,7 @@
 // The event-stream client following a build of the local service.
 
-#include "app/locator.h"
+#include "app/setup_locator.h"
+#include "commons/locator.h"
 #include "commons/http/api_request.h"
 #include "commons/http/event_stream_client.h"
 #include "event_stream_recorder.h"
@@ -25,7 +26,7 @@ private slots:
     {
         QVERIFY2(m_service.isRunning(), m_service.output().constData());
         qputenv("TARNIX_API_URL", m_service.address().toUtf8());
-        locator().setAllowReassignment(true);
+        setupLocator();
         const auto signedIn = QCoro::waitFor(TokenManager::generateNewToken("demo@tarnix.local", "tarnix-demo"));
         QVERIFY(!signedIn.error);
         locator().registerSingleton(std::make_shared<TokenModel>(*signedIn.data));

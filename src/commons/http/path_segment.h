@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// `value` encoded as one segment of a request path: a "/", "?" or "#" in a key
+// cannot reach another endpoint.
+inline QString pathSegment(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
