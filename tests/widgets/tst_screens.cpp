@@ -139,6 +139,7 @@ private slots:
     {
         SharedHolders holders;
         holders.define<UserProvider>([] { return std::make_unique<UserProvider>(); });
+        holders.define<AppleProvider>([] { return std::make_unique<AppleProvider>(); });
         AppRouter &router = locator().get<AppRouter>();
         router.replace(Route::HomeRoute);
         HomeView home(holders);
