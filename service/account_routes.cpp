@@ -58,15 +58,20 @@ void signIn(Service &service, const httplib::Request &request, httplib::Response
     if (check.hasErrors())
         return check.reject(response);
 
-    const auto lock = service.store.lock();
-    const QJsonObject *user = userByEmail(service.store, email);
-    if (!user || !Passwords::matches(password, user->value(u"password").toObject())) {
+    QJsonObject user;
+    {
+        const auto lock = service.store.lock();
+        if (const QJsonObject *found = userByEmail(service.store, email))
+            user = *found;
+    }
+    // Hashing takes a while: other requests go on meanwhile.
+    if (user.isEmpty() || !Passwords::matches(password, user.value(u"password").toObject())) {
         return Http::json(response, 400,
                           QJsonObject{{"non_field_errors", QJsonArray{"Unable to log in with provided credentials."}}});
     }
     Http::json(response, 200,
-               QJsonObject{{"token", service.signer.issue(user->value(u"username").toString(),
-                                                          user->value(u"email").toString())}});
+               QJsonObject{{"token", service.signer.issue(user.value(u"username").toString(),
+                                                          user.value(u"email").toString())}});
 }
 
 void refresh(Service &service, const httplib::Request &request, httplib::Response &response)
@@ -115,22 +120,25 @@ void registerAccount(Service &service, const httplib::Request &request, httplib:
     const QString email = check.text("email").trimmed();
     const QString password = check.text("password");
 
-    const auto lock = service.store.lock();
     if (!check.hasError("username") && !usernamePattern.match(username).hasMatch())
         check.error("username", QStringLiteral("Enter a valid username. This value may contain only letters, "
                                                "numbers, and @/./+/-/_ characters."));
-    if (!check.hasError("username") && service.store.users.contains(username))
-        check.error("username", QStringLiteral("A user with that username already exists."));
     if (!check.hasError("email") && !emailPattern.match(email).hasMatch())
         check.error("email", QStringLiteral("Enter a valid email address."));
+    checkPassword(check, password, username);
+    // Hashed before the store is locked: other requests go on meanwhile.
+    const QJsonObject passwordHash = check.hasErrors() ? QJsonObject() : Passwords::hash(password);
+
+    const auto lock = service.store.lock();
+    if (!check.hasError("username") && service.store.users.contains(username))
+        check.error("username", QStringLiteral("A user with that username already exists."));
     if (!check.hasError("email") && userByEmail(service.store, email))
         check.error("email", QStringLiteral("A user with that email already exists."));
-    checkPassword(check, password, username);
     if (check.hasErrors())
         return check.reject(response);
 
     const QJsonObject user{
-        {"username", username}, {"email", email.toLower()}, {"type", "Free"}, {"password", Passwords::hash(password)}};
+        {"username", username}, {"email", email.toLower()}, {"type", "Free"}, {"password", passwordHash}};
     service.store.users.insert(username, user);
     service.store.save();
     Http::json(response, 201, publicUser(user));

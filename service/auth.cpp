@@ -1,5 +1,6 @@
 #include "auth.h"
 
+#include "private_file.h"
 #include "store.h"
 
 #include <QCryptographicHash>
@@ -24,10 +25,7 @@ QByteArray loadOrCreateSecret(const QString &path)
         file.close();
     }
     const QByteArray secret = Store::randomBytes(32);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        file.write(secret.toBase64());
-    }
+    writePrivateFile(path, secret.toBase64());
     return secret;
 }
 

@@ -158,13 +158,15 @@ void startBuild(Service &service, const httplib::Request &request, httplib::Resp
         return Http::detail(response, 500, QStringLiteral("The upload could not be stored."));
     }
 
+    // Reading the archive takes a while: checked before the store is locked.
+    const bool readableZip = !upload.fileName.isEmpty() && isReadableZip(partPath);
     auto lock = service.store.lock();
     FieldCheck check({});
     QJsonObject build;
     checkStartFields(service, upload, *username, check, build);
     if (upload.fileName.isEmpty())
         check.error("source", "No file was submitted.");
-    else if (!isReadableZip(partPath))
+    else if (!readableZip)
         check.error("source", "The submitted file is not a readable zip archive.");
     if (check.hasErrors()) {
         QFile::remove(partPath);
@@ -201,14 +203,6 @@ QJsonObject connectionOf(Service &service, const QJsonObject &build)
         {"stop_time", QDateTime::currentDateTimeUtc().addSecs(2 * 3600).toString(Qt::ISODate)}};
 }
 
-void serveFile(httplib::Response &response, const QString &path, const char *contentType)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Http::notFound(response);
-    response.set_content(file.readAll().toStdString(), contentType);
-}
-
 // Answers one per-build request for a visible build; `handle` gets the record.
 template<typename Handle>
 auto perBuild(Service &service, Handle handle)
@@ -220,6 +214,22 @@ auto perBuild(Service &service, Handle handle)
         auto lock = service.store.lock();
         if (const auto build = visibleBuild(service, request, response, *username))
             handle(request, response, *build, lock);
+    };
+}
+
+// Answers with one file of a build's results, read once the store is unlocked:
+// result archives are large.
+auto resultFile(Service &service, const char *name, const char *contentType, const QString &missing)
+{
+    return [&service, name, contentType, missing](const auto &, auto &response, const QJsonObject &build, auto &lock) {
+        if (!build.value(u"has_changes").toBool())
+            return Http::json(response, 400, QJsonObject{{"non_field_errors", QJsonArray{missing}}});
+        const QString path = QDir(service.store.resultFolder(build.value(u"key").toString())).filePath(name);
+        lock.unlock();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return Http::notFound(response);
+        response.set_content(file.readAll().toStdString(), contentType);
     };
 }
 
@@ -315,25 +325,12 @@ void registerBuildRoutes(Service &service)
                    // Like the Tarnix service: one text whose line breaks are written as backslash and n.
                    Http::json(response, 200, lines.join(QStringLiteral("\\n")));
                }));
-    server.Get(
-        R"(/api/v1/builds/([a-z0-9]+)/result/)",
-        perBuild(service, [&](const auto &, auto &response, const QJsonObject &build, auto &) {
-            if (!build.value(u"has_changes").toBool())
-                return Http::json(response, 400,
-                                  QJsonObject{{"non_field_errors", QJsonArray{"There is no result for this build."}}});
-            serveFile(response, QDir(service.store.resultFolder(build.value(u"key").toString())).filePath("source.zip"),
-                      "application/zip");
-        }));
+    server.Get(R"(/api/v1/builds/([a-z0-9]+)/result/)",
+               perBuild(service, resultFile(service, "source.zip", "application/zip",
+                                            QStringLiteral("There is no result for this build."))));
     server.Get(R"(/api/v1/builds/([a-z0-9]+)/patch/)",
-               perBuild(service, [&](const auto &, auto &response, const QJsonObject &build, auto &) {
-                   if (!build.value(u"has_changes").toBool())
-                       return Http::json(
-                           response, 400,
-                           QJsonObject{{"non_field_errors", QJsonArray{"There is no patch for this build."}}});
-                   serveFile(response,
-                             QDir(service.store.resultFolder(build.value(u"key").toString())).filePath("tarnix.patch"),
-                             "text/x-diff");
-               }));
+               perBuild(service, resultFile(service, "tarnix.patch", "text/x-diff",
+                                            QStringLiteral("There is no patch for this build."))));
     server.Get(R"(/events/builds/([a-z0-9]+)/logs)",
                [&](const auto &request, auto &response) { streamEvents(service, request, response); });
     // Ad hoc IPA links are shared as they are, like a download page.

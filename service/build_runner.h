@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -61,6 +62,7 @@ private:
     std::condition_variable m_changed;
     std::vector<Step> m_steps;
     std::map<QString, std::vector<BuildEvent>> m_events;
-    bool m_shuttingDown = false;
+    // Read by the event streams' threads without the lock.
+    std::atomic<bool> m_shuttingDown = false;
     std::thread m_thread;
 };

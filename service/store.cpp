@@ -1,9 +1,10 @@
 #include "store.h"
 
+#include "private_file.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 namespace {
 
@@ -76,13 +77,9 @@ void Store::save() const
     QJsonObject state;
     for (int index = 0; index < collectionNames.size(); ++index)
         state.insert(collectionNames.at(index), toObject(*collections[index]));
-    const QString path = m_folder.filePath(QStringLiteral("state.json"));
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QJsonDocument(state).toJson(QJsonDocument::Compact));
-        if (file.commit())
-            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
+    // It holds password hashes and API key hashes.
+    writePrivateFile(m_folder.filePath(QStringLiteral("state.json")),
+                     QJsonDocument(state).toJson(QJsonDocument::Compact));
 }
 
 QString Store::sourcePath(const QString &buildKey) const

@@ -23,7 +23,9 @@ Upload Upload::read(const httplib::ContentReader &reader, const QString &fileFie
             if (current == fileField && !part.filename.empty()) {
                 upload.fileName = QString::fromStdString(part.filename);
                 file = std::make_unique<QFile>(filePath);
-                upload.failed = !file->open(QIODevice::WriteOnly | QIODevice::Truncate);
+                // It may be a private key: nobody else may open it, even for a moment.
+                upload.failed = !file->open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                                            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             }
             return true;
         },

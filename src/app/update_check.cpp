@@ -37,6 +37,27 @@ bool processRunOnce()
     return std::exchange(shown, true);
 }
 
+// The feed's items; none when it fails or stays silent for `timeLimit`.
+QCoro::Task<QList<AppcastItem>> fetchAppcast(std::chrono::milliseconds timeLimit)
+{
+    QNetworkRequest request(QUrl(settings().base + QStringLiteral("/tarnix-desktop/tarnix-desktop-appcast/")));
+    // Unlike the service's API, the feed carries no token: it may move, though never from HTTPS to HTTP.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(networkAccess().get(request),
+                                                                    [](QNetworkReply *r) { r->deleteLater(); });
+    if (!co_await qCoro(reply.get()).waitForFinished(timeLimit)) {
+        devWarning(QStringLiteral("update feed did not answer in time"));
+        reply->abort();
+        co_return {};
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        devWarning(QStringLiteral("update feed unreachable: ") + reply->errorString());
+        co_return {};
+    }
+    auto decoder = QStringDecoder(QStringDecoder::Utf8);
+    co_return parseAppcast(decoder(reply->readAll()));
+}
+
 } // namespace
 
 std::optional<SemanticVersion> SemanticVersion::parse(const QString &text)
@@ -162,17 +183,22 @@ UpdateCheck::UpdateCheck(QSettings &preferences, SystemInfo system, QString inst
 {
 }
 
-UpdateDecision UpdateCheck::decide(const QList<AppcastItem> &items)
+UpdateCheck::DecisionInputs UpdateCheck::decisionInputs() const
+{
+    return {m_system, m_installedVersion, m_preferences.value(ignoredKey).toString(), m_localEnvironment};
+}
+
+UpdateDecision UpdateCheck::decideFrom(const DecisionInputs &inputs, const QList<AppcastItem> &items)
 {
     UpdateDecision decision;
-    decision.installedVersion = m_installedVersion;
-    decision.offeredVersion = m_installedVersion;
-    const auto installed = SemanticVersion::parse(m_installedVersion);
+    decision.installedVersion = inputs.installedVersion;
+    decision.offeredVersion = inputs.installedVersion;
+    const auto installed = SemanticVersion::parse(inputs.installedVersion);
     const AppcastItem *best = nullptr;
     for (const AppcastItem &item : items) {
-        if (!item.os.isEmpty() && item.os.compare(m_system.os, Qt::CaseInsensitive) != 0)
+        if (!item.os.isEmpty() && item.os.compare(inputs.system.os, Qt::CaseInsensitive) != 0)
             continue;
-        if (!admits(item, m_system.version))
+        if (!admits(item, inputs.system.version))
             continue;
         const bool newer = installed && SemanticVersion::compare(item.version, *installed) > 0;
         decision.blocking = decision.blocking || (item.critical && newer);
@@ -184,30 +210,30 @@ UpdateDecision UpdateCheck::decide(const QList<AppcastItem> &items)
         decision.offeredVersion = best->version.text;
         decision.downloadUrl = best->downloadUrl;
     }
-    const bool ignored = best && best->version.text == m_preferences.value(ignoredKey).toString();
+    const bool ignored = best && best->version.text == inputs.ignoredVersion;
     decision.showDialog = available && (decision.blocking || !ignored);
     // Developers see the dialog once per run, update or not.
-    if (m_localEnvironment && !processRunOnce())
+    if (inputs.localEnvironment && !processRunOnce())
         decision.showDialog = true;
     return decision;
 }
 
-QCoro::Task<UpdateDecision> UpdateCheck::run()
+UpdateDecision UpdateCheck::decide(const QList<AppcastItem> &items) const
+{
+    return decideFrom(decisionInputs(), items);
+}
+
+QCoro::Task<UpdateDecision> UpdateCheck::fetchAndDecide(DecisionInputs inputs, std::chrono::milliseconds timeLimit)
 {
     QList<AppcastItem> items;
-    if (supportedSystems.contains(m_system.os)) {
-        const QUrl feed(settings().base + QStringLiteral("/tarnix-desktop/tarnix-desktop-appcast/"));
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(networkAccess().get(QNetworkRequest(feed)),
-                                                                        [](QNetworkReply *r) { r->deleteLater(); });
-        co_await reply.get();
-        if (reply->error() == QNetworkReply::NoError) {
-            auto decoder = QStringDecoder(QStringDecoder::Utf8);
-            items = parseAppcast(decoder(reply->readAll()));
-        } else {
-            devWarning(QStringLiteral("update feed unreachable: ") + reply->errorString());
-        }
-    }
-    co_return decide(items);
+    if (supportedSystems.contains(inputs.system.os))
+        items = co_await fetchAppcast(timeLimit);
+    co_return decideFrom(inputs, items);
+}
+
+QCoro::Task<UpdateDecision> UpdateCheck::run() const
+{
+    return fetchAndDecide(decisionInputs(), m_feedTimeLimit);
 }
 
 void UpdateCheck::rememberShown(const UpdateDecision &decision, const QDateTime &when)

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <optional>
 
 class QSettings;
@@ -62,18 +63,36 @@ class UpdateCheck {
 public:
     UpdateCheck(QSettings &preferences, SystemInfo system, QString installedVersion, bool localEnvironment);
 
-    UpdateDecision decide(const QList<AppcastItem> &items);
-    // Fetches the feed with a plain GET and decides; an unreachable feed offers nothing.
-    QCoro::Task<UpdateDecision> run();
+    UpdateDecision decide(const QList<AppcastItem> &items) const;
+    // Fetches the feed with a plain GET and decides; a feed that is unreachable or
+    // has not answered within the feed time limit offers nothing. Everything the
+    // decision needs is read when called: the check may be gone when the feed arrives.
+    QCoro::Task<UpdateDecision> run() const;
     // The dialog was shown.
     void rememberShown(const UpdateDecision &decision, const QDateTime &when);
     void ignore(const QString &version);
+    // Tests shorten the wait for the feed.
+    void setFeedTimeLimit(std::chrono::milliseconds limit) { m_feedTimeLimit = limit; }
 
     static const QStringList supportedSystems;
 
 private:
+    // What a decision reads, copied out of the check.
+    struct DecisionInputs {
+        SystemInfo system;
+        QString installedVersion;
+        QString ignoredVersion;
+        bool localEnvironment = false;
+    };
+
+    DecisionInputs decisionInputs() const;
+    static UpdateDecision decideFrom(const DecisionInputs &inputs, const QList<AppcastItem> &items);
+    // Takes its inputs by value: the check that started it may be gone when the feed arrives.
+    static QCoro::Task<UpdateDecision> fetchAndDecide(DecisionInputs inputs, std::chrono::milliseconds timeLimit);
+
     QSettings &m_preferences;
     SystemInfo m_system;
     QString m_installedVersion;
     bool m_localEnvironment;
+    std::chrono::milliseconds m_feedTimeLimit = std::chrono::seconds(10);
 };

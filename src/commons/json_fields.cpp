@@ -1,5 +1,15 @@
 #include "commons/json_fields.h"
 
+namespace {
+
+// The service sends null for an optional member it has no value for.
+bool isAbsent(const QJsonValue &value)
+{
+    return value.isUndefined() || value.isNull();
+}
+
+} // namespace
+
 QString JsonFields::text(const QString &key)
 {
     const QJsonValue value = m_object.value(key);
@@ -11,7 +21,7 @@ QString JsonFields::text(const QString &key)
 std::optional<QString> JsonFields::optionalText(const QString &key)
 {
     const QJsonValue value = m_object.value(key);
-    if (value.isUndefined())
+    if (isAbsent(value))
         return std::nullopt;
     if (!value.isString()) {
         m_ok = false;
@@ -23,7 +33,7 @@ std::optional<QString> JsonFields::optionalText(const QString &key)
 std::optional<int> JsonFields::optionalInteger(const QString &key)
 {
     const QJsonValue value = m_object.value(key);
-    if (value.isUndefined())
+    if (isAbsent(value))
         return std::nullopt;
     if (!value.isDouble() || value.toDouble() != double(value.toInt())) {
         m_ok = false;
@@ -35,7 +45,7 @@ std::optional<int> JsonFields::optionalInteger(const QString &key)
 QJsonArray JsonFields::optionalArray(const QString &key)
 {
     const QJsonValue value = m_object.value(key);
-    if (value.isUndefined() || value.isNull())
+    if (isAbsent(value))
         return {};
     if (!value.isArray())
         m_ok = false;
@@ -45,7 +55,7 @@ QJsonArray JsonFields::optionalArray(const QString &key)
 std::optional<QJsonObject> JsonFields::optionalObject(const QString &key)
 {
     const QJsonValue value = m_object.value(key);
-    if (value.isUndefined() || value.isNull())
+    if (isAbsent(value))
         return std::nullopt;
     if (!value.isObject()) {
         m_ok = false;

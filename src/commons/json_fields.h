@@ -8,6 +8,8 @@
 
 // Reads the members of a service record, remembering whether any member was
 // missing or had the wrong type: such a record makes the whole answer unusable.
+// An optional member that is absent or null has no value; a required one must
+// be present with its type.
 class JsonFields {
 public:
     explicit JsonFields(QJsonObject object)
@@ -18,9 +20,8 @@ public:
     QString text(const QString &key);
     std::optional<QString> optionalText(const QString &key);
     std::optional<int> optionalInteger(const QString &key);
-    // Absent or null gives an empty array.
+    // An empty array when absent or null.
     QJsonArray optionalArray(const QString &key);
-    // Absent or null gives none.
     std::optional<QJsonObject> optionalObject(const QString &key);
     QJsonValue value(const QString &key) const { return m_object.value(key); }
 

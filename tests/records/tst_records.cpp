@@ -1,15 +1,38 @@
 #include "app/route_arguments.h"
+#include "user/question.h"
+#include "user/user.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
+#include <functional>
+
 namespace {
+
 QJsonObject json(const char *text)
 {
     return QJsonDocument::fromJson(text).object();
 }
+
+// Whether a record parser accepts a JSON object.
+using Parser = std::function<bool(const QJsonObject &)>;
+
+template<typename Record>
+Parser parserOf()
+{
+    return [](const QJsonObject &object) { return Record::fromJson(object).has_value(); };
+}
+
+const char *everyBuildMemberNull = R"({"key":null,"name":null,"appKey":null,"application":null,"build_type":null,
+    "source":null,"creator":null,"flutter_version":null,"min_sdk":null,"app_version":null,"build_number":null,
+    "mode":null,"target":null,"flavor":null,"status":null,"substatus":null,"status_code":null,
+    "substatus_code":null,"certificate":null,"profile":null,"remote_desktop_status":null,"start_time":null,
+    "finish_time":null,"error_message":null})";
+
 } // namespace
+
+Q_DECLARE_METATYPE(Parser)
 
 class TestRecords : public QObject {
     Q_OBJECT
@@ -50,6 +73,77 @@ private slots:
         QVERIFY(!Build::fromJson(json(R"({"build_number":"12"})")));
         QVERIFY(!Build::fromJson(json(R"({"name":5})")));
         QVERIFY(!Build::fromJson(json(R"({"finish_time":"yesterday"})")));
+    }
+
+    void nullMembers_data()
+    {
+        QTest::addColumn<Parser>("parse");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("usable");
+        const QByteArray account = R"("key":"k1","name":"Main","apple_id":"T","api_key_id":"K","manager":"ada")";
+        const QByteArray application = R"("key":"a1","name":"Demo","apple_name":"Demo","bundle_id":"io.demo")";
+
+        // Optional members sent as null count as absent.
+        QTest::newRow("build, every member") << parserOf<Build>() << QByteArray(everyBuildMemberNull) << true;
+        QTest::newRow("build, finish time beside others")
+            << parserOf<Build>() << QByteArray(R"({"key":"b1","finish_time":null,"status_code":"created"})") << true;
+        QTest::newRow("developer account, applications")
+            << parserOf<DeveloperAccount>() << "{" + account + R"(,"applications":null})" << true;
+        QTest::newRow("application, account")
+            << parserOf<Application>() << "{" + application + R"(,"account":null})" << true;
+        QTest::newRow("team, every optional member")
+            << parserOf<Team>()
+            << QByteArray(R"({"key":"t1","name":"Mobile","manager":null,"members":null,"applications":null,)"
+                          R"("apple_developer_accounts":null})")
+            << true;
+        QTest::newRow("team, account inside with null applications")
+            << parserOf<Team>()
+            << R"({"key":"t1","name":"Mobile","apple_developer_accounts":[{)" + account + R"(,"applications":null}]})"
+            << true;
+
+        // Required members may not be null.
+        QTest::newRow("user, username") << parserOf<User>()
+                                        << QByteArray(R"({"username":null,"email":"a@b.c","type":"Free"})") << false;
+        QTest::newRow("question, answers")
+            << parserOf<Question>() << QByteArray(R"({"question":"Q","answers":null})") << false;
+        QTest::newRow("question, answer id")
+            << parserOf<Question>() << QByteArray(R"({"question":"Q","answers":[{"id":null,"answer":"A"}]})") << false;
+        QTest::newRow("developer account, manager")
+            << parserOf<DeveloperAccount>()
+            << QByteArray(R"({"key":"k1","name":"Main","apple_id":"T","api_key_id":"K","manager":null})") << false;
+        QTest::newRow("application, bundle id")
+            << parserOf<Application>()
+            << QByteArray(R"({"key":"a1","name":"Demo","apple_name":"Demo","bundle_id":null})") << false;
+        QTest::newRow("team, name") << parserOf<Team>() << QByteArray(R"({"key":"t1","name":null})") << false;
+        QTest::newRow("team, manager's username")
+            << parserOf<Team>()
+            << QByteArray(R"({"key":"t1","name":"Mobile","manager":{"username":null,"email":"a@b.c"}})") << false;
+        QTest::newRow("team, one member")
+            << parserOf<Team>() << QByteArray(R"({"key":"t1","name":"Mobile","members":["ada",null]})") << false;
+
+        // Present with another type still makes the record unusable.
+        QTest::newRow("build, finish time a number")
+            << parserOf<Build>() << QByteArray(R"({"finish_time":0})") << false;
+        QTest::newRow("team, members an object")
+            << parserOf<Team>() << QByteArray(R"({"key":"t1","name":"Mobile","members":{}})") << false;
+    }
+
+    void nullMembers()
+    {
+        QFETCH(Parser, parse);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, usable);
+        QCOMPARE(parse(json(body)), usable);
+    }
+
+    void build_nullMembers_readAsAbsent()
+    {
+        const auto build = Build::fromJson(json(everyBuildMemberNull));
+        QVERIFY(build);
+        QVERIFY(!build->key && !build->name && !build->buildNumber && !build->statusCode && !build->finishTime);
+        QVERIFY(!build->finishTimeFormatted());
+        QCOMPARE(build->buildType, QStringLiteral("null"));
+        QVERIFY(!build->isInProgressOrConfig());
     }
 
     void build_finishTime_isShownInTheServicesZone()

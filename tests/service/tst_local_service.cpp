@@ -6,6 +6,7 @@
 #include "commons/http/api_request.h"
 #include "commons/http/network_access.h"
 #include "local_service.h"
+#include "private_file.h"
 #include "project_changes.h"
 #include "user/token_manager.h"
 
@@ -16,7 +17,10 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -27,6 +31,14 @@ template<typename Task>
 auto wait(Task &&task)
 {
     return QCoro::waitFor(std::forward<Task>(task));
+}
+
+mode_t permissionsOf(const QString &path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return 0;
+    return status.st_mode & 0777;
 }
 
 void useToken(const QString &token)
@@ -484,6 +496,30 @@ private slots:
         for (const auto &stream : streams)
             QVERIFY(stream->waitForStatus("config"));
         wait(APIRequest::post("api/v1/builds/" + key + "/stop/"));
+    }
+
+    void secretAndStateFiles_areReadableByTheServiceOnly()
+    {
+        const QDir data(m_service.dataFolder());
+        QCOMPARE(permissionsOf(data.filePath("token-secret")), mode_t(0600));
+        QCOMPARE(permissionsOf(data.filePath("state.json")), mode_t(0600));
+
+        // Even with a mask that lets everyone read, and over a file everyone may read.
+        const mode_t previousMask = ::umask(0);
+        const auto restoreMask = qScopeGuard([previousMask] { ::umask(previousMask); });
+        QTemporaryDir folder;
+        const QString path = folder.filePath("state.json");
+        QFile loose(path);
+        QVERIFY(loose.open(QIODevice::WriteOnly));
+        loose.write("old");
+        loose.close();
+        QCOMPARE(permissionsOf(path), mode_t(0666));
+
+        QVERIFY(writePrivateFile(path, "new"));
+        QCOMPARE(permissionsOf(path), mode_t(0600));
+        QVERIFY(loose.open(QIODevice::ReadOnly));
+        QCOMPARE(loose.readAll(), QByteArray("new"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"state.json"});
     }
 
     void cleanupTestCase()

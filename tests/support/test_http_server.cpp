@@ -1,6 +1,7 @@
 #include "test_http_server.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
@@ -8,6 +9,7 @@ namespace {
 struct Exchange {
     QByteArray head;
     bool headComplete = false;
+    bool complete = false;
     qint64 expectedBody = 0;
     TestHttpServer::Request request;
 };
@@ -51,16 +53,17 @@ void TestHttpServer::setReply(const QByteArray &method, const QByteArray &target
 
 TestHttpServer::Reply TestHttpServer::json(int status, const QByteArray &reason, const QByteArray &body)
 {
-    return Reply{status, reason, body, "application/json", false};
+    return Reply{.status = status, .reason = reason, .body = body};
 }
 
 void TestHttpServer::serve(QTcpSocket *socket)
 {
     auto exchange = std::make_shared<Exchange>();
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket, exchange] {
+    const auto receive = [this, socket, exchange](const QByteArray &received) {
+        if (exchange->complete)
+            return;
         if (!exchange->headComplete) {
-            exchange->head += socket->readAll();
+            exchange->head += received;
             const qsizetype end = exchange->head.indexOf("\r\n\r\n");
             if (end < 0)
                 return;
@@ -79,30 +82,73 @@ void TestHttpServer::serve(QTcpSocket *socket)
             if (m_recordBodies)
                 exchange->request.body = rest;
         } else {
-            const QByteArray chunk = socket->readAll();
-            exchange->request.bodySize += chunk.size();
+            exchange->request.bodySize += received.size();
             if (m_recordBodies)
-                exchange->request.body += chunk;
+                exchange->request.body += received;
         }
         if (exchange->request.bodySize < exchange->expectedBody)
             return;
 
+        exchange->complete = true;
         m_requests.append(exchange->request);
-        const Reply reply =
-            m_replies.value(routeKey(exchange->request.method, exchange->request.target),
-                            Reply{404, "Not Found", R"({"detail": "Not found."})", "application/json", false});
-        if (reply.dropConnection) {
-            socket->abort();
+        answer(socket, m_replies.value(routeKey(exchange->request.method, exchange->request.target),
+                                       json(404, "Not Found", R"({"detail": "Not found."})")));
+    };
+    const qint64 paceBytes = m_paceBytes;
+    // While paced, only the timer reads, a slice at a time.
+    const auto paced = [exchange, paceBytes] {
+        return paceBytes > 0 && (!exchange->headComplete || exchange->request.bodySize < exchange->expectedBody / 2);
+    };
+
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::readyRead, this, [socket, receive, paced] {
+        if (!paced())
+            receive(socket->readAll());
+    });
+    if (paceBytes > 0) {
+        socket->setReadBufferSize(paceBytes);
+        auto *pace = new QTimer(socket);
+        connect(pace, &QTimer::timeout, socket, [socket, receive, paced, pace, paceBytes] {
+            if (paced())
+                return receive(socket->read(paceBytes));
+            pace->stop();
+            socket->setReadBufferSize(0);
+            receive(socket->readAll());
+        });
+        pace->start(m_paceInterval);
+    }
+}
+
+void TestHttpServer::answer(QTcpSocket *socket, const Reply &reply)
+{
+    if (reply.dropConnection) {
+        socket->abort();
+        return;
+    }
+    if (reply.stall == Stall::beforeAnswer)
+        return;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
+    if (!reply.body.isEmpty())
+        head += "Content-Type: " + reply.contentType + "\r\n";
+    for (const auto &[name, value] : reply.headers)
+        head += name + ": " + value + "\r\n";
+    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    socket->write(head);
+    if (reply.stall == Stall::afterHead)
+        return;
+    if (reply.byteInterval == 0) {
+        socket->write(reply.body);
+        socket->disconnectFromHost();
+        return;
+    }
+    auto *trickle = new QTimer(socket);
+    connect(trickle, &QTimer::timeout, socket, [socket, trickle, body = reply.body, sent = qsizetype(0)]() mutable {
+        socket->write(body.mid(sent++, 1));
+        if (sent < body.size())
             return;
-        }
-        QByteArray answer = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
-        for (const auto &[name, value] : reply.headers)
-            answer += name + ": " + value + "\r\n";
-        if (!reply.body.isEmpty())
-            answer += "Content-Type: " + reply.contentType + "\r\n";
-        answer += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-        answer += "Connection: close\r\n\r\n" + reply.body;
-        socket->write(answer);
+        trickle->stop();
         socket->disconnectFromHost();
     });
+    trickle->start(reply.byteInterval);
 }

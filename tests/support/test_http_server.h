@@ -14,13 +14,19 @@
 class TestHttpServer : public QObject {
     Q_OBJECT
 public:
+    // Where an answer stops, the connection staying open.
+    enum class Stall { none, beforeAnswer, afterHead };
+    Q_ENUM(Stall)
+
     struct Reply {
         int status = 200;
         QByteArray reason = "OK";
-        QByteArray body;
+        QByteArray body{};
         QByteArray contentType = "application/json";
         bool dropConnection = false; // close without answering
         QList<QPair<QByteArray, QByteArray>> headers{}; // sent after the status line
+        Stall stall = Stall::none;
+        int byteInterval = 0; // milliseconds between the body's bytes; 0 sends it at once
     };
 
     struct Request {
@@ -45,6 +51,14 @@ public:
     void setReply(const QByteArray &method, const QByteArray &target, Reply reply);
     // Keeps only the size of request bodies (large uploads).
     void setRecordBodies(bool record) { m_recordBodies = record; }
+    // Reads the first half of each request at most `bytes` every `interval`
+    // milliseconds, then the rest as it comes: a slow upload that ends without
+    // lingering in the system's buffers. 0 reads everything as it comes.
+    void setReadPace(qint64 bytes, int interval)
+    {
+        m_paceBytes = bytes;
+        m_paceInterval = interval;
+    }
     const QList<Request> &requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
 
@@ -52,10 +66,13 @@ public:
 
 private:
     void serve(class QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const Reply &reply);
 
     QTcpServer m_server;
     QHash<QByteArray, Reply> m_replies;
     QList<Request> m_requests;
     bool m_recordBodies = true;
+    qint64 m_paceBytes = 0;
+    int m_paceInterval = 0;
     quint16 m_port = 0;
 };

@@ -6,6 +6,7 @@
 #include "commons/http/network_access.h"
 #include "commons/http/request_failure.h"
 #include "commons/http/token_source.h"
+#include "l10n/l10n.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -32,7 +33,9 @@ using ReplyPointer = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 APIErrors kindOfNetworkError(QNetworkReply::NetworkError error)
 {
-    if (error == QNetworkReply::TimeoutError)
+    // Qt 6.4 ends a transfer that outlived its inactivity limit as cancelled, later
+    // versions as timed out; nothing else cancels a request of this layer.
+    if (error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError)
         return APIErrors::timeOutError;
     // Qt numbers the failures of the connection itself below 100.
     if (error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError)
@@ -40,13 +43,21 @@ APIErrors kindOfNetworkError(QNetworkReply::NetworkError error)
     return APIErrors::defaultError;
 }
 
-// Waits for the whole answer. A failure without any HTTP status is thrown.
+// Failures of the transfer itself (connection, proxy, time limit), as opposed to
+// the failure statuses of an answer, which Qt numbers from 201 on.
+bool isTransferFailure(QNetworkReply::NetworkError error)
+{
+    return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+// Waits for the whole answer. A failure without any HTTP status, or one that cut
+// the answer short after its status line, is thrown.
 QCoro::Task<HttpResponse> receive(QNetworkReply *rawReply)
 {
     ReplyPointer reply(rawReply);
     co_await reply.get();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
+    if (!status.isValid() || isTransferFailure(reply->error()))
         throw RequestFailure{kindOfNetworkError(reply->error()), reply->errorString()};
 
     HttpResponse response;
@@ -69,7 +80,11 @@ template<typename T>
 APIResponse<T> failureOf(const RequestFailure &failure)
 {
     devWarning(QStringLiteral("ERROR : %1 - %2").arg(apiErrorsText(failure.kind), failure.message));
-    return APIResponse<T>::failure(failure.kind);
+    APIResponse<T> response = APIResponse<T>::failure(failure.kind);
+    // The service went silent: say so, since the screens show `detail` and would show nothing.
+    if (failure.kind == APIErrors::timeOutError)
+        response.detail = locator().get<L10n>().requestTimedOutDetail();
+    return response;
 }
 
 // Runs one request operation; whatever it throws becomes a failure result.

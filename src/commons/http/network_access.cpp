@@ -6,6 +6,11 @@
 QNetworkAccessManager &networkAccess()
 {
     // Parented to the application so it goes before the event loop does.
-    static QNetworkAccessManager *manager = new QNetworkAccessManager(QCoreApplication::instance());
+    static QNetworkAccessManager *manager = [] {
+        auto *created = new QNetworkAccessManager(QCoreApplication::instance());
+        created->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        created->setTransferTimeout(inactivityLimitMilliseconds);
+        return created;
+    }();
     return *manager;
 }

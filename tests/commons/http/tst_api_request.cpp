@@ -1,12 +1,16 @@
 #include "app/setup_locator.h"
 #include "commons/locator.h"
 #include "commons/http/api_request.h"
+#include "commons/http/network_access.h"
 #include "dev_log_capture.h"
 #include "test_http_server.h"
 #include "user/token_model.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -23,6 +27,18 @@ const QByteArray rootPath = "/service";
 QByteArray target(const QByteArray &path)
 {
     return rootPath + '/' + path;
+}
+
+// Shortens the request layer's inactivity limit for one test.
+auto inactivityLimitOf(int milliseconds)
+{
+    networkAccess().setTransferTimeout(milliseconds);
+    return qScopeGuard([] { networkAccess().setTransferTimeout(inactivityLimitMilliseconds); });
+}
+
+QCoro::Task<APIResponse<QJsonValue>> send(const QByteArray &method, const QString &path)
+{
+    return method == "GET" ? APIRequest::get(path) : APIRequest::post(path);
 }
 
 qsizetype headerIndex(const TestHttpServer::Request &request, const QByteArray &name)
@@ -264,7 +280,7 @@ private slots:
     {
         const QByteArray bytes("PK\x03\x04\xff\xfe not text", 16);
         m_server.setReply("GET", target("api/v1/builds/b1/result/"),
-                          TestHttpServer::Reply{200, "OK", bytes, "application/zip", false});
+                          TestHttpServer::Reply{.body = bytes, .contentType = "application/zip"});
         const auto response = QCoro::waitFor(APIRequest::getRaw(QStringLiteral("api/v1/builds/b1/result/")));
 
         QVERIFY(!response.error);
@@ -303,6 +319,104 @@ private slots:
 
         QVERIFY(response.error);
         QCOMPARE(response.errorType, std::optional(APIErrors::socketError));
+    }
+
+    void redirect_isTheAnswer_andIsNeverFollowed_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("sameOrigin");
+        for (const QByteArray method : {"GET", "POST"}) {
+            for (const int status : {301, 302, 307}) {
+                QTest::addRow("%s %d to another port", method.constData(), status) << method << status << false;
+                QTest::addRow("%s %d to the same origin", method.constData(), status) << method << status << true;
+            }
+        }
+    }
+
+    void redirect_isTheAnswer_andIsNeverFollowed()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        QFETCH(bool, sameOrigin);
+        TestHttpServer elsewhere;
+        const QByteArray moved = target("api/v1/moved/");
+        elsewhere.setReply(method, moved, TestHttpServer::json(200, "OK", R"({"followed":true})"));
+        m_server.setReply(method, moved, TestHttpServer::json(200, "OK", R"({"followed":true})"));
+        const QByteArray location = (sameOrigin ? m_server.address() : elsewhere.address()).toUtf8() + moved;
+        m_server.setReply(
+            method, target("api/v1/teams/"),
+            TestHttpServer::Reply{.status = status, .reason = "Moved", .headers = {{"Location", location}}});
+
+        const auto response = QCoro::waitFor(send(method, QStringLiteral("api/v1/teams/")));
+
+        // A 3xx is a success of its own, with its own (empty) body.
+        QVERIFY(!response.error);
+        QCOMPARE(*response.data, QJsonValue(QJsonObject{}));
+        QCOMPARE(m_server.requests().size(), 1);
+        QCOMPARE(m_server.requests().first().header("Authorization"), "JWT " + token);
+        QVERIFY(elsewhere.requests().isEmpty());
+    }
+
+    void silentService_failsAfterTheInactivityLimit_data()
+    {
+        QTest::addColumn<TestHttpServer::Stall>("stall");
+        QTest::newRow("no answer at all") << TestHttpServer::Stall::beforeAnswer;
+        QTest::newRow("status line and headers, then nothing") << TestHttpServer::Stall::afterHead;
+    }
+
+    void silentService_failsAfterTheInactivityLimit()
+    {
+        QFETCH(TestHttpServer::Stall, stall);
+        QCOMPARE(networkAccess().transferTimeout(), 60'000);
+        const auto limit = inactivityLimitOf(300);
+        m_server.setReply("GET", target("api/v1/builds/"), TestHttpServer::Reply{.body = "[1]", .stall = stall});
+
+        const auto response = QCoro::waitFor(APIRequest::get(QStringLiteral("api/v1/builds/")));
+
+        QVERIFY(response.error);
+        QCOMPARE(response.errorType, std::optional(APIErrors::timeOutError));
+        QCOMPARE(response.detail, QStringLiteral("The service did not answer in time. Please try again."));
+        QVERIFY(!response.data);
+    }
+
+    void slowAnswer_thatKeepsComing_isNotCut()
+    {
+        const auto limit = inactivityLimitOf(300);
+        const QByteArray body = R"({"log":"one byte at a time"})";
+        m_server.setReply("GET", target("api/v1/builds/b1/logs/"),
+                          TestHttpServer::Reply{.body = body, .byteInterval = 40});
+
+        const auto response = QCoro::waitFor(APIRequest::get(QStringLiteral("api/v1/builds/b1/logs/")));
+
+        QVERIFY(!response.error);
+        QCOMPARE(*response.data, QJsonValue(QJsonObject{{"log", "one byte at a time"}}));
+    }
+
+    void upload_thatKeepsMoving_isNotCut()
+    {
+        // Fast enough per step that the system's send buffer frees space (progress
+        // the client sees) well within the limit, and long enough in all to outlast it.
+        const auto limit = inactivityLimitOf(500);
+        m_server.setReadPace(512 * 1024, 20);
+        m_server.setRecordBodies(false);
+        const auto unpaced = qScopeGuard([this] {
+            m_server.setReadPace(0, 0);
+            m_server.setRecordBodies(true);
+        });
+        QTemporaryFile archive;
+        QVERIFY(archive.open());
+        QVERIFY(archive.resize(64 * 1024 * 1024)); // sparse: no disk space used
+        m_server.setReply("POST", target("api/v1/builds/"), TestHttpServer::json(201, "Created", R"({"key":"b1"})"));
+        QElapsedTimer clock;
+        clock.start();
+
+        const auto response = QCoro::waitFor(APIRequest::multiPartRequest(
+            QStringLiteral("api/v1/builds/"), {{QStringLiteral("source"), archive.fileName()}}, {}));
+
+        QVERIFY(!response.error);
+        QVERIFY(m_server.requests().first().bodySize > archive.size());
+        QVERIFY2(clock.elapsed() > 1000, "the upload outlasted the limit");
     }
 
     void authenticatedRequest_withoutToken_failsWithoutSending()
