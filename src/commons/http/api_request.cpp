@@ -190,8 +190,7 @@ Headers getHeaders(bool authenticated, bool isMultipartRequest)
         headers.append({QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json")});
     }
     if (authenticated) {
-        const std::optional<QString> token =
-            locator().isRegistered<TokenSource>() ? locator().get<TokenSource>().currentToken() : std::nullopt;
+        const std::optional<QString> token = currentAccessToken();
         if (!token)
             throw RequestFailure{APIErrors::defaultError, QStringLiteral("no token registered")};
         headers.append({QByteArrayLiteral("Authorization"), "JWT " + token->toUtf8()});

@@ -1,9 +1,8 @@
 #include "commons/http/event_stream_client.h"
 
-#include "commons/locator.h"
+#include "commons/http/token_source.h"
 #include "commons/settings.h"
 #include "commons/http/network_access.h"
-#include "user/token_model.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -28,7 +27,8 @@ EventStreamClient::~EventStreamClient()
 void EventStreamClient::open(const QString &path)
 {
     close();
-    if (!locator().isRegistered<TokenModel>()) {
+    const std::optional<QString> token = currentAccessToken();
+    if (!token) {
         QTimer::singleShot(0, this, [this] { emit ended(QStringLiteral("no token registered")); });
         return;
     }
@@ -36,7 +36,7 @@ void EventStreamClient::open(const QString &path)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("accept", "text/event-stream");
     request.setRawHeader("cache-control", "no-cache");
-    request.setRawHeader("Authorization", "JWT " + locator().get<TokenModel>().token.toUtf8());
+    request.setRawHeader("Authorization", "JWT " + token->toUtf8());
 
     m_accepted = false;
     m_parser = {};

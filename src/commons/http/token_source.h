@@ -11,3 +11,6 @@ public:
     virtual ~TokenSource() = default;
     virtual std::optional<QString> currentToken() const = 0;
 };
+
+// The token to send now: none without a registered source or a signed-in user.
+std::optional<QString> currentAccessToken();
