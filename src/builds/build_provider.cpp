@@ -6,6 +6,8 @@
 #include "commons/platform/toast_presenter.h"
 #include "user/user_provider.h"
 
+#include <algorithm>
+
 BuildProvider::BuildProvider(UserProvider &users, QObject *parent)
     : QObject(parent)
     , m_users(&users)
@@ -61,5 +63,17 @@ void BuildProvider::insertLastBuild(const Build &build)
     if (!m_builds)
         return;
     m_builds->prepend(build);
+    emit changed();
+}
+
+void BuildProvider::replaceBuild(const Build &build)
+{
+    if (!m_builds)
+        return;
+    const auto listed = std::find_if(m_builds->begin(), m_builds->end(),
+                                     [&](const Build &candidate) { return candidate.key == build.key; });
+    if (listed == m_builds->end())
+        return;
+    *listed = build;
     emit changed();
 }

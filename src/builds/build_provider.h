@@ -31,6 +31,9 @@ public:
     void updateProviders(UserProvider &users);
     // Puts `build` first, once the list is loaded.
     void insertLastBuild(const Build &build);
+    // Shows `build` in place of the listed build with its key, as a page that
+    // followed it hands it back; nothing when it is not listed.
+    void replaceBuild(const Build &build);
 
 signals:
     void changed();
