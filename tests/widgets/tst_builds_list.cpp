@@ -20,6 +20,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -310,6 +312,27 @@ private slots:
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(card, &leave);
         QTRY_COMPARE_WITH_TIMEOUT(card->imageHeight(), 150, 1000);
+    }
+
+    void welcomeCards_onANarrowWindow_stayInSight_withTitlesOfTwoLinesAtMost()
+    {
+        answer(listOf(0));
+        BuildsListView *page = showPage();
+        m_window->resize(680, 600); // the window's least width, less the rail
+        QCoreApplication::processEvents();
+        for (const char *name : {"createBuildCard", "linkAccountCard", "linkAppCard"}) {
+            auto *card = visible<WelcomeCard>(page, name);
+            // Within what the page's scroll area shows, which has nothing to scroll sideways.
+            QWidget *shown = card->parentWidget();
+            while (!qobject_cast<QScrollArea *>(shown))
+                shown = shown->parentWidget();
+            auto *scroll = static_cast<QScrollArea *>(shown);
+            QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+            const QRect inViewport(card->mapTo(scroll->viewport(), QPoint()), card->size());
+            QVERIFY2(scroll->viewport()->rect().contains(inViewport), name);
+            const QString title = card->findChild<QLabel *>("welcomeCardTitleLabel")->text();
+            QVERIFY2(title.count(u'\n') <= 1, qPrintable(title));
+        }
     }
 
     void tutorialsLink_opensTheTutorials()

@@ -40,6 +40,7 @@ BuildsListEmpty::BuildsListEmpty(BuildsListViewModel &viewModel, QWidget *parent
          &BuildsListViewModel::openLinkApp},
     };
     auto *cards = new QHBoxLayout;
+    cards->setSpacing(0); // the stretches space the cards
     cards->addStretch(1);
     for (const Way &way : ways) {
         auto *card = new WelcomeCard(way.title, way.image, l10n.buildsListWelcomeStartNow(), this);

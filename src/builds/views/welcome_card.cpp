@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int cardWidth = 260;
 constexpr int cardPadding = 20;
 
 // `text` wrapped into at most `maxLines` lines of `width`, the last one cut with an ellipsis.
@@ -72,16 +71,18 @@ WelcomeCard::WelcomeCard(const QString &title, const QString &imagePath, const Q
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setFixedWidth(cardWidth);
+    // Narrower cards on a narrow window, so that all three stay in sight.
+    setMinimumWidth(170);
+    setMaximumWidth(260);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_animation->setDuration(100);
     m_imageArea = new ImageArea(this, m_image);
 
-    auto *titleLabel = new QLabel(this);
-    titleLabel->setObjectName("welcomeCardTitleLabel");
-    titleLabel->setProperty("textStyle", "displayMedium");
-    titleLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    titleLabel->ensurePolished(); // the text style sets the font the lines are measured with
-    titleLabel->setText(wrappedAndElided(title, titleLabel->font(), cardWidth - 2 * cardPadding, 2));
+    m_title = new QLabel(this);
+    m_title->setObjectName("welcomeCardTitleLabel");
+    m_title->setProperty("textStyle", "displayMedium");
+    m_title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *startLabel = new QLabel(startNow, this);
     startLabel->setProperty("textStyle", "textMessageClickable");
     startLabel->setAlignment(Qt::AlignHCenter);
@@ -90,8 +91,15 @@ WelcomeCard::WelcomeCard(const QString &title, const QString &imagePath, const Q
     layout->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
     layout->setSpacing(12);
     layout->addWidget(m_imageArea);
-    layout->addWidget(titleLabel);
+    layout->addWidget(m_title);
     layout->addWidget(startLabel);
+}
+
+void WelcomeCard::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    m_title->ensurePolished(); // the text style sets the font the lines are measured with
+    m_title->setText(wrappedAndElided(text(), m_title->font(), width() - 2 * cardPadding, 2));
 }
 
 void WelcomeCard::setImageHeight(int height)

@@ -24,12 +24,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    // The title is wrapped and cut again for the card's new width.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void animateImageTo(int height);
 
     QSvgRenderer *m_image;
     QWidget *m_imageArea;
+    QLabel *m_title;
     QPropertyAnimation *m_animation;
     int m_imageHeight = restingImageHeight;
 };
