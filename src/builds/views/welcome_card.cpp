@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int cardPadding = 20;
+constexpr int cardPadding = 12;
 
 // `text` wrapped into at most `maxLines` lines of `width`, the last one cut with an ellipsis.
 QString wrappedAndElided(const QString &text, const QFont &font, int width, int maxLines)
@@ -71,8 +71,9 @@ WelcomeCard::WelcomeCard(const QString &title, const QString &imagePath, const Q
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    // Narrower cards on a narrow window, so that all three stay in sight.
-    setMinimumWidth(170);
+    // Narrower cards on a narrow window, so that all three stay in sight, yet
+    // never narrower than the grown (square) image.
+    setMinimumWidth(hoveredImageHeight + 2 * cardPadding);
     setMaximumWidth(260);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_animation->setDuration(100);
