@@ -6,6 +6,7 @@
 #include "apple_development/applications_provider.h"
 #include "builds/build_provider.h"
 #include "commons/locator.h"
+#include "profile/profile_provider.h"
 #include "user/user_provider.h"
 
 App::App()
@@ -24,6 +25,9 @@ App::App()
         [](ApplicationsProvider &applications, UserProvider &users, AppleProvider &accounts) {
             applications.updateProviders(users, accounts);
         });
+    m_holders.define<ProfileProvider, UserProvider>(
+        [](UserProvider &) { return std::make_unique<ProfileProvider>(); },
+        [](ProfileProvider &apiKeys, UserProvider &users) { apiKeys.updateProviders(users); });
     m_window = std::make_unique<MainWindow>(m_router, m_holders);
 }
 

@@ -1,6 +1,7 @@
 #include "app/pages.h"
 
 #include "commons/locator.h"
+#include "app/route_arguments.h"
 #include "app/shared_holders.h"
 #include "app/views/home_view.h"
 #include "app/views/splash_view.h"
@@ -10,9 +11,13 @@
 #include "apple_development/views/apple_list_view.h"
 #include "apple_development/views/application_form_view.h"
 #include "apple_development/views/applications_list_view.h"
+#include "builds/build_provider.h"
+#include "builds/views/builds_list_view.h"
 #include "commons/platform/url_launcher.h"
 #include "commons/widgets/base_tab_view.h"
 #include "l10n/l10n.h"
+#include "profile/profile_provider.h"
+#include "profile/views/profile_detail_view.h"
 #include "user/user_provider.h"
 #include "user/views/login_view.h"
 #include "user/views/onboarding_form_view.h"
@@ -30,15 +35,12 @@ QWidget *sectionHeaderPage(Route route)
     options.showBackButton = true;
     options.section = AppRouter::sectionOf(route);
     switch (*options.section) {
-    case AppRouter::Section::profile:
-        options.title = l10n.profileTitle();
-        options.subtitle = l10n.profileSubTitle();
-        break;
     case AppRouter::Section::builds:
         options.title = l10n.buildsListTitle();
         options.subtitle = l10n.buildsListSubTitle();
         options.learnMoreUrl = documentationUrl("reference_guide/index.html#build-type");
         break;
+    case AppRouter::Section::profile:
     case AppRouter::Section::applications:
     case AppRouter::Section::apple:
         Q_UNREACHABLE(); // every page of theirs exists
@@ -48,6 +50,13 @@ QWidget *sectionHeaderPage(Route route)
         break;
     }
     return new BaseTabView(options);
+}
+
+// A listed build's detail page, told that it opens from the list.
+void openBuildFromList(const Build &build)
+{
+    locator().get<Navigation>().push(Route::BuildDetailRoute,
+                                     QVariant::fromValue(BuildDetailRouteArgs{build, std::nullopt, true}));
 }
 
 } // namespace
@@ -65,6 +74,10 @@ QWidget *createPage(const AppRouter::Entry &entry, SharedHolders &holders)
         return new OnboardingFormView;
     case Route::HomeRoute:
         return new HomeView(holders);
+    case Route::ProfileDetailRoute:
+        return new ProfileDetailView(holders.get<ProfileProvider>(), holders.get<UserProvider>());
+    case Route::BuildsListRoute:
+        return new BuildsListView(holders.get<BuildProvider>(), &openBuildFromList);
     case Route::AppleListRoute:
         return new AppleListView(holders.get<AppleProvider>());
     case Route::AppleAddRoute:

@@ -2,6 +2,7 @@
 
 #include "app/app_router.h"
 #include "commons/locator.h"
+#include "commons/platform/clock.h"
 #include "l10n/l10n.h"
 #include "user/token_manager.h"
 
@@ -14,4 +15,5 @@ void setupLocator()
     locator().registerLazySingleton<Navigation>(
         [] { return std::shared_ptr<Navigation>(std::shared_ptr<void>(), &locator().get<AppRouter>()); });
     locator().registerSingleton<TokenSource>(std::make_shared<RegisteredTokenSource>());
+    locator().registerSingleton<Clock>(std::make_shared<QtClock>());
 }

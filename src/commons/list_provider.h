@@ -92,6 +92,16 @@ protected:
         co_return response;
     }
 
+    // Changes the loaded list in place (no new fetch) and notifies; nothing while
+    // the list is absent.
+    void editList(const std::function<void(QList<T> &)> &edit)
+    {
+        if (!m_list)
+            return;
+        edit(*m_list);
+        emit changed();
+    }
+
 private:
     std::optional<QList<T>> m_list;
     quint64 m_latestFetch = 0;

@@ -4,6 +4,7 @@
 #include "app/views/splash_view.h"
 #include "commons/http/api_request.h"
 #include "commons/locator.h"
+#include "commons/widgets/custom_radio.h"
 #include "commons/widgets/text_form_input.h"
 #include "local_service.h"
 #include "user/user_provider.h"
@@ -51,10 +52,10 @@ QList<QDialog *> openDialogs()
 }
 
 // The answer that changes least: the update is ignored (so that it is not offered
-// again in this run), a question is cancelled.
+// again in this run), a question is cancelled, a notice without a cancel button closed.
 void answer(QDialog *dialog)
 {
-    for (const char *name : {"ignoreButton", "cancelDialogButton"}) {
+    for (const char *name : {"ignoreButton", "cancelDialogButton", "closeDialogButton"}) {
         if (auto *button = dialog->findChild<QAbstractButton *>(name)) {
             clickAsAUserWould(button);
             return;
@@ -201,18 +202,44 @@ bool GalleryDriver::signedIn()
            && waitForRoute(Route::HomeRoute);
 }
 
+bool GalleryDriver::signedInAsNewUser()
+{
+    const auto &user = m_app.holders().get<UserProvider>().connectedUser();
+    if (router().top() == Route::HomeRoute && user && user->email != demoEmail)
+        return true;
+    if (!onboarding())
+        return false;
+    for (QWidget *question : m_app.window()->findChildren<QWidget *>(QStringLiteral("questionCard"))) {
+        if (auto *choice = question->findChild<CustomRadio *>())
+            clickAsAUserWould(choice);
+    }
+    return click(QStringLiteral("onboardingSubmitButton")) && waitForRoute(Route::HomeRoute);
+}
+
+bool GalleryDriver::isSectionPage(Route route)
+{
+    if (AppRouter::sectionOf(route))
+        return true;
+    qWarning().noquote() << "gallery:" << QVariant::fromValue(route).toString() << "is not a page of a section";
+    return false;
+}
+
 bool GalleryDriver::show(Route route, const QVariant &arguments)
 {
-    const auto section = AppRouter::sectionOf(route);
-    if (!section) {
-        qWarning().noquote() << "gallery:" << QVariant::fromValue(route).toString() << "is not a page of a section";
-        return false;
-    }
-    if (!signedIn())
-        return false;
+    return isSectionPage(route) && signedIn() && open(route, arguments);
+}
+
+bool GalleryDriver::showAsNewUser(Route route)
+{
+    return isSectionPage(route) && signedInAsNewUser() && open(route, {});
+}
+
+bool GalleryDriver::open(Route route, const QVariant &arguments)
+{
+    const AppRouter::Section section = *AppRouter::sectionOf(route);
     router().navigate(route, arguments);
     return waitUntil(QVariant::fromValue(route).toString(), [this, route, section] {
-        return router().activeSection() == *section && router().sectionStack(*section).last().route == route;
+        return router().activeSection() == section && router().sectionStack(section).last().route == route;
     });
 }
 

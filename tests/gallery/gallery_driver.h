@@ -50,8 +50,13 @@ public:
     bool onboarding();
     // Home, signed in as the demo user.
     bool signedIn();
+    // Home, signed in as a newly registered user who answered the questionnaire:
+    // someone without builds, accounts or applications.
+    bool signedInAsNewUser();
     // Signed in as the demo user, with `route` shown in its section.
     bool show(Route route, const QVariant &arguments = {});
+    // Signed in as a new user, with `route` shown in its section.
+    bool showAsNewUser(Route route);
     // The first record of a list the demo user sees (`path` below the REST root) that
     // `wanted` accepts.
     std::optional<QJsonObject> firstRecord(const QString &path,
@@ -67,6 +72,9 @@ public:
 
 private:
     bool waitForRoute(Route route);
+    static bool isSectionPage(Route route);
+    // Shows `route` in its section for whoever is signed in.
+    bool open(Route route, const QVariant &arguments);
 
     App &m_app;
     LocalService &m_service;

@@ -136,22 +136,50 @@ private slots:
         row("onboarding-validation", [](GalleryDriver &d) {
             return d.onboarding() && d.click("onboardingSubmitButton") && d.waitFor("selectOneChoiceLabel");
         });
-        row("home-builds-list", [](GalleryDriver &d) { return d.show(Route::BuildsListRoute); });
+        row("home-builds-list",
+            [](GalleryDriver &d) { return d.show(Route::BuildsListRoute) && d.waitFor("buildsTable"); });
         row("builds-start", [](GalleryDriver &d) { return d.show(Route::BuildsRoute); });
         row("build-detail", [](GalleryDriver &d) {
             const QVariant arguments = buildDetailArguments(d);
             return arguments.isValid() && d.show(Route::BuildDetailRoute, arguments);
         });
-        row("profile", [](GalleryDriver &d) { return d.show(Route::ProfileDetailRoute); });
+        row("profile", [](GalleryDriver &d) { return d.show(Route::ProfileDetailRoute) && d.waitFor("userInfoCard"); });
+        row("profile-generate-dialog", [](GalleryDriver &d) {
+            return d.show(Route::ProfileDetailRoute) && d.click("profileGenerateApiKeyButton")
+                   && d.waitFor("defaultModal");
+        });
+        row("profile-generated-key-dialog", [](GalleryDriver &d) {
+            return d.show(Route::ProfileDetailRoute) && d.click("profileGenerateApiKeyButton")
+                   && d.click("confirmDialogButton") && d.waitFor("apiKeyLabel");
+        });
+        // The key of the row before is listed now.
+        row("profile-with-key",
+            [](GalleryDriver &d) { return d.show(Route::ProfileDetailRoute) && d.waitFor("apiKeysTable"); });
+        row("profile-delete-key-dialog", [](GalleryDriver &d) {
+            return d.show(Route::ProfileDetailRoute) && d.waitFor("apiKeysTable") && d.click("deleteButton")
+                   && d.waitFor("defaultModal");
+        });
         row("applications-list", [](GalleryDriver &d) { return d.show(Route::ApplicationsListRoute); });
         row("applications-create", [](GalleryDriver &d) { return d.show(Route::ApplicationsCreateRoute); });
         row("applications-import", [](GalleryDriver &d) { return d.show(Route::ApplicationsImportRoute); });
         row("apple-list", [](GalleryDriver &d) { return d.show(Route::AppleListRoute); });
         row("apple-add", [](GalleryDriver &d) { return d.show(Route::AppleAddRoute); });
+        row("apple-delete-dialog", [](GalleryDriver &d) {
+            return d.show(Route::AppleListRoute) && d.click("deleteButton") && d.waitFor("defaultModal");
+        });
+        row("applications-delete-dialog", [](GalleryDriver &d) {
+            return d.show(Route::ApplicationsListRoute) && d.click("deleteButton") && d.waitFor("defaultModal");
+        });
         row("team-list", [](GalleryDriver &d) { return d.show(Route::TeamListRoute); });
         row("team-detail", [](GalleryDriver &d) {
             const QVariant arguments = teamDetailArguments(d);
             return arguments.isValid() && d.show(Route::TeamDetailRoute, arguments);
+        });
+        // A user without data of their own.
+        row("builds-list-welcome",
+            [](GalleryDriver &d) { return d.showAsNewUser(Route::BuildsListRoute) && d.waitFor("createBuildCard"); });
+        row("no-account-dialog", [](GalleryDriver &d) {
+            return d.showAsNewUser(Route::ApplicationsCreateRoute) && d.waitFor("defaultModal");
         });
     }
 

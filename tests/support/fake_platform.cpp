@@ -3,6 +3,8 @@
 #include "commons/locator.h"
 #include "app/setup_locator.h"
 
+#include <algorithm>
+
 QCoro::Task<std::optional<bool>> FakeDialogPresenter::confirm(ConfirmationRequest request)
 {
     requests.append(request);
@@ -25,4 +27,21 @@ FakePlatform::FakePlatform()
     locator().registerSingleton<UpdatePrompter>(updates);
     locator().registerSingleton<FilePicker>(files);
     locator().registerSingleton<Clipboard>(clipboard);
+    locator().registerSingleton<Clock>(clock);
+}
+
+void FakeClock::advance(std::chrono::milliseconds by)
+{
+    const auto until = m_now + by;
+    for (;;) {
+        const auto next =
+            std::min_element(m_due.begin(), m_due.end(), [](const Due &a, const Due &b) { return a.at < b.at; });
+        if (next == m_due.end() || next->at > until)
+            break;
+        m_now = next->at;
+        const std::function<void()> call = std::move(next->call);
+        m_due.erase(next);
+        call();
+    }
+    m_now = until;
 }

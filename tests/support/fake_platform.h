@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/update_prompter.h"
+#include "commons/platform/clock.h"
 #include "commons/platform/dialog_presenter.h"
 #include "commons/platform/pickers.h"
 #include "commons/platform/toast_presenter.h"
@@ -68,11 +69,37 @@ private:
     std::optional<QString> m_nextFile;
 };
 
-// Records what was copied.
+// Records what was copied and holds the latest text until cleared.
 class FakeClipboard : public Clipboard {
 public:
-    void setText(const QString &text) override { copied.append(text); }
+    void setText(const QString &text) override
+    {
+        copied.append(text);
+        current = text;
+    }
+    QString text() const override { return current; }
+    void clear() override { current.clear(); }
     QStringList copied;
+    QString current;
+};
+
+// Time that passes only when the test says so.
+class FakeClock : public Clock {
+public:
+    void callAfter(std::chrono::milliseconds delay, std::function<void()> call) override
+    {
+        m_due.append({m_now + delay, std::move(call)});
+    }
+    // Moves time forward, running every call that falls due, in time order.
+    void advance(std::chrono::milliseconds by);
+
+private:
+    struct Due {
+        std::chrono::milliseconds at;
+        std::function<void()> call;
+    };
+    std::chrono::milliseconds m_now{0};
+    QList<Due> m_due;
 };
 
 // Records the update offers and answers the scripted choices (none: the prompt
@@ -99,4 +126,5 @@ struct FakePlatform {
     std::shared_ptr<FakeUpdatePrompter> updates = std::make_shared<FakeUpdatePrompter>();
     std::shared_ptr<FakeFilePicker> files = std::make_shared<FakeFilePicker>();
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
 };

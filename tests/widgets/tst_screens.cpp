@@ -5,11 +5,13 @@
 #include "app/shared_holders.h"
 #include "app/views/home_view.h"
 #include "apple_development/apple_provider.h"
+#include "builds/build_provider.h"
 #include "commons/platform/qt_dialog_presenter.h"
 #include "commons/platform/qt_toast_presenter.h"
 #include "commons/widgets/default_modal.h"
 #include "commons/widgets/text_form_input.h"
 #include "fake_platform.h"
+#include "profile/profile_provider.h"
 #include "screenshots.h"
 #include "styles/theme.h"
 #include "user/user_provider.h"
@@ -31,6 +33,20 @@
 
 using Route = AppRouter::Route;
 using Section = AppRouter::Section;
+
+namespace {
+
+// The holders the sections' first pages show; without a service none of them fetches.
+void defineSectionHolders(SharedHolders &holders)
+{
+    holders.define<UserProvider>([] { return std::make_unique<UserProvider>(); });
+    holders.define<AppleProvider>([] { return std::make_unique<AppleProvider>(); });
+    holders.define<BuildProvider, UserProvider>(
+        [](UserProvider &users) { return std::make_unique<BuildProvider>(users); });
+    holders.define<ProfileProvider>([] { return std::make_unique<ProfileProvider>(); });
+}
+
+} // namespace
 
 class TestScreens : public QObject {
     Q_OBJECT
@@ -83,8 +99,7 @@ private slots:
     void home_railSwitchesSections_andFollowsNavigation()
     {
         SharedHolders holders;
-        holders.define<UserProvider>([] { return std::make_unique<UserProvider>(); });
-        holders.define<AppleProvider>([] { return std::make_unique<AppleProvider>(); }); // the Apple pages' list
+        defineSectionHolders(holders);
         AppRouter &router = locator().get<AppRouter>();
         router.replace(Route::HomeRoute);
         HomeView home(holders);
@@ -116,7 +131,7 @@ private slots:
     {
         QFETCH(bool, byAccessibilityAction);
         SharedHolders holders;
-        holders.define<UserProvider>([] { return std::make_unique<UserProvider>(); });
+        defineSectionHolders(holders);
         locator().get<AppRouter>().replace(Route::HomeRoute);
         HomeView home(holders);
         home.show();
@@ -138,8 +153,7 @@ private slots:
     void home_pageOpenedInAnotherSection_hasItsBackArrow()
     {
         SharedHolders holders;
-        holders.define<UserProvider>([] { return std::make_unique<UserProvider>(); });
-        holders.define<AppleProvider>([] { return std::make_unique<AppleProvider>(); });
+        defineSectionHolders(holders);
         AppRouter &router = locator().get<AppRouter>();
         router.replace(Route::HomeRoute);
         HomeView home(holders);

@@ -25,6 +25,8 @@ struct ConfirmationRequest {
     // open and its confirm button usable again.
     bool closeOnConfirm = true;
     int width = 544;
+    // Whether Escape (the desktop's click beside the dialog) closes it.
+    bool dismissible = true;
 };
 
 // Opens confirmation dialogs; registered in the locator. The answer is true for

@@ -22,4 +22,6 @@ class Clipboard {
 public:
     virtual ~Clipboard() = default;
     virtual void setText(const QString &text) = 0;
+    virtual QString text() const = 0;
+    virtual void clear() = 0;
 };

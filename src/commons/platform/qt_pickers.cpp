@@ -35,3 +35,13 @@ void QtClipboard::setText(const QString &text)
 {
     QGuiApplication::clipboard()->setText(text);
 }
+
+QString QtClipboard::text() const
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+void QtClipboard::clear()
+{
+    QGuiApplication::clipboard()->clear();
+}

@@ -24,4 +24,6 @@ private:
 class QtClipboard : public Clipboard {
 public:
     void setText(const QString &text) override;
+    QString text() const override;
+    void clear() override;
 };

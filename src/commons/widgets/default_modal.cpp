@@ -101,7 +101,8 @@ void DefaultModal::paintEvent(QPaintEvent *)
 
 void DefaultModal::reject()
 {
-    answer(std::nullopt);
+    if (m_request.dismissible)
+        answer(std::nullopt);
 }
 
 void DefaultModal::answer(std::optional<bool> value)

@@ -12,8 +12,8 @@ class Spinner;
 // The confirmation dialog: title, text (or a view of the caller's), an optional
 // cancel button and a confirm button whose action may keep it open. It answers
 // once: true for confirm, false for cancel or the close icon, none when dismissed
-// with Escape. Torn down without an answer, it answers nothing: awaitAnswer()
-// then gives none.
+// with Escape (ignored when the request is not dismissible). Torn down without an answer, it answers nothing:
+// awaitAnswer() then gives none.
 class DefaultModal : public QDialog {
     Q_OBJECT
 public:
