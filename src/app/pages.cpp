@@ -10,9 +10,13 @@
 #include "apple_development/views/apple_list_view.h"
 #include "apple_development/views/application_form_view.h"
 #include "apple_development/views/applications_list_view.h"
+#include "app/route_arguments.h"
 #include "commons/platform/url_launcher.h"
 #include "commons/widgets/base_tab_view.h"
 #include "l10n/l10n.h"
+#include "team/team_provider.h"
+#include "team/views/team_detail_view.h"
+#include "team/views/team_list_view.h"
 #include "user/user_provider.h"
 #include "user/views/login_view.h"
 #include "user/views/onboarding_form_view.h"
@@ -41,11 +45,8 @@ QWidget *sectionHeaderPage(Route route)
         break;
     case AppRouter::Section::applications:
     case AppRouter::Section::apple:
-        Q_UNREACHABLE(); // every page of theirs exists
     case AppRouter::Section::team:
-        options.title = l10n.teamTitle();
-        options.subtitle = l10n.teamSubTitle();
-        break;
+        Q_UNREACHABLE(); // every page of theirs exists
     }
     return new BaseTabView(options);
 }
@@ -75,6 +76,12 @@ QWidget *createPage(const AppRouter::Entry &entry, SharedHolders &holders)
         return new ApplicationsCreateView(holders.get<ApplicationsProvider>(), holders.get<AppleProvider>());
     case Route::ApplicationsImportRoute:
         return new ApplicationsImportView(holders.get<ApplicationsProvider>(), holders.get<AppleProvider>());
+    case Route::TeamListRoute:
+        return new TeamListView(holders.get<TeamProvider>());
+    case Route::TeamDetailRoute:
+        return new TeamDetailView(entry.arguments.value<TeamDetailRouteArgs>().team,
+                                  {holders.get<UserProvider>(), holders.get<TeamProvider>(),
+                                   holders.get<ApplicationsProvider>(), holders.get<AppleProvider>()});
     default:
         return sectionHeaderPage(entry.route);
     }

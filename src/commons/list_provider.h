@@ -92,6 +92,15 @@ protected:
         co_return response;
     }
 
+    // Changes a present list in place and notifies; an absent one stays absent.
+    void editList(const std::function<void(QList<T> &)> &edit)
+    {
+        if (!m_list)
+            return;
+        edit(*m_list);
+        emit changed();
+    }
+
 private:
     std::optional<QList<T>> m_list;
     quint64 m_latestFetch = 0;

@@ -193,23 +193,35 @@ bool GalleryDriver::onboarding()
 
 bool GalleryDriver::signedIn()
 {
+    return signedInAs(demoEmail, demoPassword);
+}
+
+bool GalleryDriver::signedInAs(const QString &email, const QString &password)
+{
     const auto &user = m_app.holders().get<UserProvider>().connectedUser();
-    if (router().top() == Route::HomeRoute && user && user->email == demoEmail)
+    if (router().top() == Route::HomeRoute && user && user->email == email)
         return true;
-    return signedOut() && type(QStringLiteral("emailInput"), demoEmail)
-           && type(QStringLiteral("passwordInput"), demoPassword) && click(QStringLiteral("loginButton"))
-           && waitForRoute(Route::HomeRoute);
+    return signedOut() && type(QStringLiteral("emailInput"), email) && type(QStringLiteral("passwordInput"), password)
+           && click(QStringLiteral("loginButton")) && waitForRoute(Route::HomeRoute);
 }
 
 bool GalleryDriver::show(Route route, const QVariant &arguments)
+{
+    return signedIn() && showSignedIn(route, arguments);
+}
+
+bool GalleryDriver::showAsMember(Route route, const QVariant &arguments)
+{
+    return signedInAs(LocalService::memberEmail, LocalService::memberPassword) && showSignedIn(route, arguments);
+}
+
+bool GalleryDriver::showSignedIn(Route route, const QVariant &arguments)
 {
     const auto section = AppRouter::sectionOf(route);
     if (!section) {
         qWarning().noquote() << "gallery:" << QVariant::fromValue(route).toString() << "is not a page of a section";
         return false;
     }
-    if (!signedIn())
-        return false;
     router().navigate(route, arguments);
     return waitUntil(QVariant::fromValue(route).toString(), [this, route, section] {
         return router().activeSection() == *section && router().sectionStack(*section).last().route == route;

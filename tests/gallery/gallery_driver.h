@@ -52,6 +52,8 @@ public:
     bool signedIn();
     // Signed in as the demo user, with `route` shown in its section.
     bool show(Route route, const QVariant &arguments = {});
+    // The same, signed in as the second demo user, a member of the demo team.
+    bool showAsMember(Route route, const QVariant &arguments = {});
     // The first record of a list the demo user sees (`path` below the REST root) that
     // `wanted` accepts.
     std::optional<QJsonObject> firstRecord(const QString &path,
@@ -67,6 +69,8 @@ public:
 
 private:
     bool waitForRoute(Route route);
+    bool signedInAs(const QString &email, const QString &password);
+    bool showSignedIn(Route route, const QVariant &arguments);
 
     App &m_app;
     LocalService &m_service;

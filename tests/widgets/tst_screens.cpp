@@ -5,6 +5,7 @@
 #include "app/shared_holders.h"
 #include "app/views/home_view.h"
 #include "apple_development/apple_provider.h"
+#include "team/team_provider.h"
 #include "commons/platform/qt_dialog_presenter.h"
 #include "commons/platform/qt_toast_presenter.h"
 #include "commons/widgets/default_modal.h"
@@ -85,6 +86,7 @@ private slots:
         SharedHolders holders;
         holders.define<UserProvider>([] { return std::make_unique<UserProvider>(); });
         holders.define<AppleProvider>([] { return std::make_unique<AppleProvider>(); }); // the Apple pages' list
+        holders.define<TeamProvider>([] { return std::make_unique<TeamProvider>(); }); // the teams page's list
         AppRouter &router = locator().get<AppRouter>();
         router.replace(Route::HomeRoute);
         HomeView home(holders);
