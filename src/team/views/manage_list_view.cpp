@@ -44,5 +44,6 @@ void ManageListView::showListOnceBuilt()
         },
         this);
     list->setMinimumHeight(controller.size() == 0 ? 0 : 200);
+    list->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     layout()->addWidget(list);
 }
