@@ -332,6 +332,28 @@ private slots:
         QCOMPARE(router().sectionStack(Section::team).last().route, Route::TeamListRoute);
     }
 
+    // The page outlives these two dialogs: it shows what the service did.
+    void removeAndDeleteDialogs_closedWhileWaiting_stillLeaveThePageRight()
+    {
+        Team team = newTeam();
+        QVERIFY(!QCoro::waitFor(TeamServices::addMemberToTeam(team, "alex")).error);
+        QCoro::waitFor(m_teams->fetchTeams());
+        router().navigate(Route::TeamDetailRoute, QVariant::fromValue(TeamDetailRouteArgs{team}));
+        auto *view = showDetail(team);
+
+        view->findChild<QToolButton *>("removeMemberButton")->click();
+        confirmThenCloseWhileWaiting(openDialog());
+        QTRY_COMPARE(view->viewModel().team().members, QStringList{"demo"});
+        QTRY_VERIFY(!view->findChild<QToolButton *>("removeMemberButton"));
+
+        view->findChild<QToolButton *>("teamDeleteButton")->click();
+        confirmThenCloseWhileWaiting(openDialog());
+        QTRY_COMPARE(router().sectionStack(Section::team).last().route, Route::TeamListRoute);
+        QCOMPARE(m_platform->toasts->toasts.last().title, "Team " + team.name + " delete");
+        for (const Team &listed : *m_teams->teams())
+            QVERIFY(listed.key != team.key);
+    }
+
     void addMemberDialog_showsTheServiceText_andClosedWhileWaitingStillUpdatesThePage()
     {
         auto *view = showDetail(newTeam());
