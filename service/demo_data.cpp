@@ -67,7 +67,11 @@ void seedDemoData(Service &service)
     Store &store = service.store;
     const auto lock = store.lock();
     store.users.insert("demo", user("demo", "Pro", service.options.demoPassword));
-    store.users.insert("alex", user("alex", "Free", QString::fromLatin1(Store::randomBytes(18).toBase64())));
+    // Nobody can sign in as the second demo user unless its password is given.
+    QString memberPassword = qEnvironmentVariable("TARNIX_DEMO_MEMBER_PASSWORD");
+    if (memberPassword.isEmpty())
+        memberPassword = QString::fromLatin1(Store::randomBytes(18).toBase64());
+    store.users.insert("alex", user("alex", "Free", memberPassword));
 
     const QString account = store.newKey();
     store.accounts.insert(account, {{"key", account},

@@ -108,9 +108,14 @@ void changeLink(Service &service, const httplib::Request &request, httplib::Resp
         return;
 
     QJsonArray links = team->value(kind).toArray();
-    if (link && !links.contains(recordKey))
+    if (link && links.contains(recordKey)) {
+        const QString message = QStringLiteral("The fields %1, team must make a unique set.")
+                                    .arg(isApplication ? u"application" : u"developer_account");
+        return Http::json(response, 400, QJsonObject{{"non_field_errors", QJsonArray{message}}});
+    }
+    if (link)
         links.append(recordKey);
-    if (!link)
+    else
         links = without(links, recordKey);
     team->insert(kind, links);
     service.store.save();

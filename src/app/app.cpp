@@ -7,6 +7,7 @@
 #include "builds/build_provider.h"
 #include "commons/locator.h"
 #include "profile/profile_provider.h"
+#include "team/team_provider.h"
 #include "user/user_provider.h"
 
 App::App()
@@ -17,6 +18,9 @@ App::App()
     m_holders.define<AppleProvider, UserProvider>(
         [](UserProvider &) { return std::make_unique<AppleProvider>(); },
         [](AppleProvider &accounts, UserProvider &users) { accounts.updateProviders(users); });
+    m_holders.define<TeamProvider, UserProvider>(
+        [](UserProvider &) { return std::make_unique<TeamProvider>(); },
+        [](TeamProvider &teams, UserProvider &users) { teams.updateProviders(users); });
     m_holders.define<BuildProvider, UserProvider>(
         [](UserProvider &users) { return std::make_unique<BuildProvider>(users); },
         [](BuildProvider &builds, UserProvider &users) { builds.updateProviders(users); });

@@ -1,6 +1,5 @@
 #include "app/pages.h"
 
-#include "commons/locator.h"
 #include "app/route_arguments.h"
 #include "app/shared_holders.h"
 #include "app/views/home_view.h"
@@ -13,11 +12,15 @@
 #include "apple_development/views/applications_list_view.h"
 #include "builds/build_provider.h"
 #include "builds/views/builds_list_view.h"
+#include "commons/locator.h"
 #include "commons/platform/url_launcher.h"
 #include "commons/widgets/base_tab_view.h"
 #include "l10n/l10n.h"
 #include "profile/profile_provider.h"
 #include "profile/views/profile_detail_view.h"
+#include "team/team_provider.h"
+#include "team/views/team_detail_view.h"
+#include "team/views/team_list_view.h"
 #include "user/user_provider.h"
 #include "user/views/login_view.h"
 #include "user/views/onboarding_form_view.h"
@@ -43,11 +46,8 @@ QWidget *sectionHeaderPage(Route route)
     case AppRouter::Section::profile:
     case AppRouter::Section::applications:
     case AppRouter::Section::apple:
-        Q_UNREACHABLE(); // every page of theirs exists
     case AppRouter::Section::team:
-        options.title = l10n.teamTitle();
-        options.subtitle = l10n.teamSubTitle();
-        break;
+        Q_UNREACHABLE(); // every page of theirs exists
     }
     return new BaseTabView(options);
 }
@@ -88,6 +88,12 @@ QWidget *createPage(const AppRouter::Entry &entry, SharedHolders &holders)
         return new ApplicationsCreateView(holders.get<ApplicationsProvider>(), holders.get<AppleProvider>());
     case Route::ApplicationsImportRoute:
         return new ApplicationsImportView(holders.get<ApplicationsProvider>(), holders.get<AppleProvider>());
+    case Route::TeamListRoute:
+        return new TeamListView(holders.get<TeamProvider>());
+    case Route::TeamDetailRoute:
+        return new TeamDetailView(entry.arguments.value<TeamDetailRouteArgs>().team,
+                                  {holders.get<UserProvider>(), holders.get<TeamProvider>(),
+                                   holders.get<ApplicationsProvider>(), holders.get<AppleProvider>()});
     default:
         return sectionHeaderPage(entry.route);
     }

@@ -2,7 +2,7 @@
 
 #include "builds/build.h"
 #include "builds/tunnel_information.h"
-#include "team/team.h"
+#include "team/team_detail_route_args.h"
 
 #include <QMetaType>
 
@@ -15,10 +15,4 @@ struct BuildDetailRouteArgs {
     bool previewFromList = false;
 };
 
-// What the team detail page is opened with.
-struct TeamDetailRouteArgs {
-    Team team;
-};
-
 Q_DECLARE_METATYPE(BuildDetailRouteArgs)
-Q_DECLARE_METATYPE(TeamDetailRouteArgs)

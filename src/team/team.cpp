@@ -36,5 +36,5 @@ std::optional<Team> Team::fromJson(const QJsonObject &json)
 
 bool Team::isManager(const std::optional<QString> &username) const
 {
-    return username.value_or(QString()) == (manager ? manager->username : QString());
+    return manager && username && *username == manager->username;
 }

@@ -25,6 +25,6 @@ struct Team {
     QList<DeveloperAccount> appleDeveloperAccounts;
 
     static std::optional<Team> fromJson(const QJsonObject &json);
-    // A team without a manager is managed by nobody.
+    // A team without a manager is managed by nobody, whoever asks.
     bool isManager(const std::optional<QString> &username) const;
 };

@@ -194,18 +194,22 @@ bool GalleryDriver::onboarding()
 
 bool GalleryDriver::signedIn()
 {
+    return signedInAs(demoEmail, demoPassword);
+}
+
+bool GalleryDriver::signedInAs(const QString &email, const QString &password)
+{
     const auto &user = m_app.holders().get<UserProvider>().connectedUser();
-    if (router().top() == Route::HomeRoute && user && user->email == demoEmail)
+    if (router().top() == Route::HomeRoute && user && user->email == email)
         return true;
-    return signedOut() && type(QStringLiteral("emailInput"), demoEmail)
-           && type(QStringLiteral("passwordInput"), demoPassword) && click(QStringLiteral("loginButton"))
-           && waitForRoute(Route::HomeRoute);
+    return signedOut() && type(QStringLiteral("emailInput"), email) && type(QStringLiteral("passwordInput"), password)
+           && click(QStringLiteral("loginButton")) && waitForRoute(Route::HomeRoute);
 }
 
 bool GalleryDriver::signedInAsNewUser()
 {
     const auto &user = m_app.holders().get<UserProvider>().connectedUser();
-    if (router().top() == Route::HomeRoute && user && user->email != demoEmail)
+    if (router().top() == Route::HomeRoute && user && user->email.startsWith(u"gallery"))
         return true;
     if (!onboarding())
         return false;
@@ -227,6 +231,12 @@ bool GalleryDriver::isSectionPage(Route route)
 bool GalleryDriver::show(Route route, const QVariant &arguments)
 {
     return isSectionPage(route) && signedIn() && open(route, arguments);
+}
+
+bool GalleryDriver::showAsMember(Route route, const QVariant &arguments)
+{
+    return isSectionPage(route) && signedInAs(LocalService::memberEmail, LocalService::memberPassword)
+           && open(route, arguments);
 }
 
 bool GalleryDriver::showAsNewUser(Route route)

@@ -57,6 +57,8 @@ public:
     bool show(Route route, const QVariant &arguments = {});
     // Signed in as a new user, with `route` shown in its section.
     bool showAsNewUser(Route route);
+    // Signed in as the second demo user, a member of the demo team, with `route` shown.
+    bool showAsMember(Route route, const QVariant &arguments = {});
     // The first record of a list the demo user sees (`path` below the REST root) that
     // `wanted` accepts.
     std::optional<QJsonObject> firstRecord(const QString &path,
@@ -75,6 +77,7 @@ private:
     static bool isSectionPage(Route route);
     // Shows `route` in its section for whoever is signed in.
     bool open(Route route, const QVariant &arguments);
+    bool signedInAs(const QString &email, const QString &password);
 
     App &m_app;
     LocalService &m_service;

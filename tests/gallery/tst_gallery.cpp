@@ -71,6 +71,13 @@ QVariant teamDetailArguments(GalleryDriver &driver)
     return team ? QVariant::fromValue(TeamDetailRouteArgs{*team}) : QVariant();
 }
 
+// The demo team's page, as its manager sees it once loaded.
+bool showTeamDetail(GalleryDriver &driver)
+{
+    const QVariant arguments = teamDetailArguments(driver);
+    return arguments.isValid() && driver.show(Route::TeamDetailRoute, arguments) && driver.waitFor("membersTable");
+}
+
 } // namespace
 
 class TestGallery : public QObject {
@@ -171,9 +178,30 @@ private slots:
             return d.show(Route::ApplicationsListRoute) && d.click("deleteButton") && d.waitFor("defaultModal");
         });
         row("team-list", [](GalleryDriver &d) { return d.show(Route::TeamListRoute); });
-        row("team-detail", [](GalleryDriver &d) {
+        row("team-create-dialog", [](GalleryDriver &d) {
+            return d.show(Route::TeamListRoute) && d.click("teamAddButton") && d.type("teamNameInput", "Mobile");
+        });
+        row("team-detail", [](GalleryDriver &d) { return showTeamDetail(d); });
+        row("team-detail-member", [](GalleryDriver &d) {
             const QVariant arguments = teamDetailArguments(d);
-            return arguments.isValid() && d.show(Route::TeamDetailRoute, arguments);
+            return arguments.isValid() && d.showAsMember(Route::TeamDetailRoute, arguments)
+                   && d.waitFor("membersTable");
+        });
+        row("team-delete-dialog", [](GalleryDriver &d) {
+            return showTeamDetail(d) && d.click("teamDeleteButton") && d.waitFor("defaultModal");
+        });
+        row("team-add-member-dialog", [](GalleryDriver &d) {
+            return showTeamDetail(d) && d.click("teamDetailAddMemberButton") && d.type("usernameInput", "alex");
+        });
+        row("team-remove-member-dialog", [](GalleryDriver &d) {
+            return showTeamDetail(d) && d.click("removeMemberButton") && d.waitFor("defaultModal");
+        });
+        row("team-manage-applications-dialog", [](GalleryDriver &d) {
+            return showTeamDetail(d) && d.click("teamDetailUpdateApplicationsListButton")
+                   && d.waitFor("teamShareCheckBox");
+        });
+        row("team-manage-accounts-dialog", [](GalleryDriver &d) {
+            return showTeamDetail(d) && d.click("teamDetailUpdateAccountsListButton") && d.waitFor("teamShareCheckBox");
         });
         // A user without data of their own.
         row("builds-list-welcome",

@@ -47,8 +47,8 @@ private slots:
         QTest::newRow("slash") << "a/b" << QByteArray("a%2Fb");
         QTest::newRow("question mark") << "a?b" << QByteArray("a%3Fb");
         QTest::newRow("hash") << "a#b" << QByteArray("a%23b");
-        QTest::newRow("dot") << "." << QByteArray("%252E");
-        QTest::newRow("dot dot") << ".." << QByteArray("%252E%252E");
+        QTest::newRow("dot (never sent)") << "." << QByteArray();
+        QTest::newRow("dot dot (never sent)") << ".." << QByteArray();
         QTest::newRow("dots inside") << "a..b" << QByteArray("a..b");
         QTest::newRow("dot dot slash") << "../teams/1" << QByteArray("..%2Fteams%2F1");
         QTest::newRow("spaces") << " a b " << QByteArray("%20a%20b%20");
@@ -61,6 +61,11 @@ private slots:
         QFETCH(QByteArray, path);
         m_server.setReply("DELETE", target(path), TestHttpServer::Reply{204, "No Content"});
         const auto response = QCoro::waitFor(ProfileServices::deleteApiKey(keyText));
+        if (path.isEmpty()) {
+            QVERIFY(response.error);
+            QVERIFY(m_server.requests().isEmpty());
+            return;
+        }
         QCOMPARE(m_server.requests().size(), 1);
         QCOMPARE(m_server.requests().first().target, target(path));
         QVERIFY(!response.error);

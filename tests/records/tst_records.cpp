@@ -186,6 +186,33 @@ private slots:
         QVERIFY(!managed->isManager(QStringLiteral("bo")));
     }
 
+    void team_isManager_onlyForTheManagersUsername_data()
+    {
+        QTest::addColumn<QByteArray>("manager");
+        QTest::addColumn<std::optional<QString>>("username");
+        QTest::addColumn<bool>("isManager");
+        const QByteArray ada = R"(,"manager":{"username":"ada","email":"ada@x.io"})";
+        const QByteArray nameless = R"(,"manager":{"username":"","email":"x@x.io"})";
+        QTest::newRow("the manager") << ada << std::optional<QString>("ada") << true;
+        QTest::newRow("another user") << ada << std::optional<QString>("bo") << false;
+        QTest::newRow("nobody signed in") << ada << std::optional<QString>() << false;
+        QTest::newRow("no manager, nobody signed in") << QByteArray() << std::optional<QString>() << false;
+        QTest::newRow("no manager, empty username") << QByteArray() << std::optional<QString>("") << false;
+        QTest::newRow("null manager") << QByteArray(R"(,"manager":null)") << std::optional<QString>("") << false;
+        QTest::newRow("nameless manager, nobody signed in") << nameless << std::optional<QString>() << false;
+    }
+
+    void team_isManager_onlyForTheManagersUsername()
+    {
+        QFETCH(QByteArray, manager);
+        QFETCH(std::optional<QString>, username);
+        QFETCH(bool, isManager);
+        const QByteArray record = R"({"key":"t1","name":"Mobile")" + manager + "}";
+        const auto team = Team::fromJson(json(record.constData()));
+        QVERIFY(team);
+        QCOMPARE(team->isManager(username), isManager);
+    }
+
     void routeArguments_travelInAVariant()
     {
         BuildDetailRouteArgs arguments{*Build::fromJson({{"key", "b1"}}), TunnelInformation{8080, "localhost", {}},

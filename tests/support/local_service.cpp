@@ -4,9 +4,15 @@
 
 #include <csignal>
 
+const QString LocalService::memberEmail = QStringLiteral("alex@tarnix.local");
+const QString LocalService::memberPassword = QStringLiteral("a member's test password");
+
 LocalService::LocalService(QStringList extraArguments)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TARNIX_DEMO_MEMBER_PASSWORD"), memberPassword);
+    m_process.setProcessEnvironment(environment);
     m_process.start(QStringLiteral(TARNIX_LOCAL_SERVICE_PATH),
                     QStringList{"--port", "0", "--data", m_data.path()} + extraArguments);
     static const QRegularExpression listening(QStringLiteral(R"(listening on (http://127\.0\.0\.1:\d+))"));

@@ -10,6 +10,10 @@
 class LocalService {
 public:
     explicit LocalService(QStringList extraArguments = {});
+
+    // The second demo user, a member of the demo user's team.
+    static const QString memberEmail;
+    static const QString memberPassword;
     ~LocalService();
 
     bool isRunning() const { return !m_address.isEmpty(); }

@@ -14,6 +14,7 @@
 #include "profile/profile_provider.h"
 #include "screenshots.h"
 #include "styles/theme.h"
+#include "team/team_provider.h"
 #include "user/user_provider.h"
 #include "user/views/login_view.h"
 #include "user/views/register_view.h"
@@ -44,6 +45,7 @@ void defineSectionHolders(SharedHolders &holders)
     holders.define<BuildProvider, UserProvider>(
         [](UserProvider &users) { return std::make_unique<BuildProvider>(users); });
     holders.define<ProfileProvider>([] { return std::make_unique<ProfileProvider>(); });
+    holders.define<TeamProvider>([] { return std::make_unique<TeamProvider>(); });
 }
 
 } // namespace

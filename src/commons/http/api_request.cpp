@@ -201,6 +201,11 @@ Headers getHeaders(bool authenticated, bool isMultipartRequest)
 
 QString requestAddress(const QString &path)
 {
+    // URLs resolve "." and ".." segments (and QUrl decodes "%2E"), so a value that
+    // is one of them would reach another endpoint: such a path is never sent.
+    const QStringList segments = path.split(u'/');
+    if (segments.contains(QStringLiteral(".")) || segments.contains(QStringLiteral("..")))
+        throw RequestFailure{APIErrors::defaultError, QStringLiteral("a path segment is \".\" or \"..\"")};
     return settings().api + u'/' + path;
 }
 

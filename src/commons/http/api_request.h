@@ -57,6 +57,7 @@ namespace ApiRequestDetail {
 
 // Throws RequestFailure (defaultError) for an authenticated request without a token.
 Headers getHeaders(bool authenticated, bool isMultipartRequest = false);
+// Throws RequestFailure (defaultError) for a path with a "." or ".." segment.
 QString requestAddress(const QString &path);
 QByteArray platformName();
 

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "team/team.h"
+
+#include <QMetaType>
+
+// What the team detail page is opened with.
+struct TeamDetailRouteArgs {
+    Team team;
+};
+
+Q_DECLARE_METATYPE(TeamDetailRouteArgs)
