@@ -46,6 +46,7 @@ void LogLineStore::reset(QStringView text)
     m_lineStarts = {0};
     m_checkedLines = 0;
     m_firstErrorLine.reset();
+    m_longestLineSize = 0;
     appendUtf8(text.toUtf8());
     emit wasReset();
 }
@@ -62,10 +63,14 @@ void LogLineStore::append(QStringView text)
 
 void LogLineStore::appendUtf8(const QByteArray &utf8)
 {
-    qsizetype offset = m_text.size();
+    const qsizetype offset = m_text.size();
+    const qsizetype firstChanged = lineCount() - 1;
     m_text.append(utf8);
     for (qsizetype at = 0; (at = utf8.indexOf('\n', at)) >= 0; ++at) {
         m_lineStarts.append(offset + at + 1);
+    }
+    for (qsizetype index = firstChanged; index < lineCount(); ++index) {
+        m_longestLineSize = std::max(m_longestLineSize, lineBytes(index).size());
     }
     // Complete lines never change again: look at each of them once.
     for (; m_checkedLines < lineCount() - 1 && !m_firstErrorLine; ++m_checkedLines) {
@@ -145,8 +150,13 @@ std::optional<qsizetype> LogLineStore::find(const QString &needle, qsizetype fro
 
 qsizetype LogLineStore::countMatchingLines(const QString &needle) const
 {
+    return countMatchingLines(needle, 0, lineCount());
+}
+
+qsizetype LogLineStore::countMatchingLines(const QString &needle, qsizetype from, qsizetype to) const
+{
     qsizetype count = 0;
-    for (auto index = find(needle, 0); index; index = find(needle, *index + 1)) {
+    for (auto index = find(needle, from); index && *index < to; index = find(needle, *index + 1)) {
         ++count;
     }
     return count;

@@ -29,11 +29,16 @@ public:
     // Bytes of UTF-8 text held.
     qsizetype textSize() const;
     QString text() const;
+    // Bytes of the longest line, so that a view can size its width without
+    // reading every line.
+    qsizetype longestLineSize() const { return m_longestLineSize; }
 
     // The next line at or after `from` (or at or before it when `backwards`)
     // that contains `needle`, ignoring case; none when no line does.
     std::optional<qsizetype> find(const QString &needle, qsizetype from, bool backwards = false) const;
     qsizetype countMatchingLines(const QString &needle) const;
+    // The same over the lines from `from` up to (not including) `to`.
+    qsizetype countMatchingLines(const QString &needle, qsizetype from, qsizetype to) const;
     // The first line that reads like a compiler or Xcode error.
     std::optional<qsizetype> firstErrorLine() const;
 
@@ -58,4 +63,5 @@ private:
     // Complete lines already looked at for an error, and the first one found.
     qsizetype m_checkedLines = 0;
     std::optional<qsizetype> m_firstErrorLine;
+    qsizetype m_longestLineSize = 0;
 };
