@@ -32,17 +32,25 @@ bool isAscii(const QString &text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
+// Blocks of about this size: large enough to search fast, small enough that
+// allocating one costs no pause.
+constexpr qsizetype blockSize = 1024 * 1024;
+
 } // namespace
 
 LogLineStore::LogLineStore(QObject *parent)
     : QObject(parent)
+    , m_blocks{QByteArray()}
+    , m_blockStarts{0}
+    , m_lineStarts{0}
 {
-    m_lineStarts.append(0);
 }
 
 void LogLineStore::reset(QStringView text)
 {
-    m_text.clear();
+    m_blocks = {QByteArray()};
+    m_blockStarts = {0};
+    m_textSize = 0;
     m_lineStarts = {0};
     m_checkedLines = 0;
     m_firstErrorLine.reset();
@@ -63,9 +71,18 @@ void LogLineStore::append(QStringView text)
 
 void LogLineStore::appendUtf8(const QByteArray &utf8)
 {
-    const qsizetype offset = m_text.size();
+    const qsizetype offset = m_textSize;
     const qsizetype firstChanged = lineCount() - 1;
-    m_text.append(utf8);
+    const bool atLineStart = m_lineStarts.last() == offset;
+    if (atLineStart && !m_blocks.last().isEmpty() && m_blocks.last().size() + utf8.size() > blockSize) {
+        m_blocks.append(QByteArray());
+        m_blockStarts.append(offset);
+    }
+    if (m_blocks.last().isEmpty()) {
+        m_blocks.last().reserve(std::max(blockSize, utf8.size()));
+    }
+    m_blocks.last().append(utf8);
+    m_textSize += utf8.size();
     for (qsizetype at = 0; (at = utf8.indexOf('\n', at)) >= 0; ++at) {
         m_lineStarts.append(offset + at + 1);
     }
@@ -88,14 +105,18 @@ qsizetype LogLineStore::lineCount() const
     return m_lineStarts.size();
 }
 
+qsizetype LogLineStore::blockAt(qsizetype offset) const
+{
+    return std::upper_bound(m_blockStarts.cbegin(), m_blockStarts.cend(), offset) - m_blockStarts.cbegin() - 1;
+}
+
 QByteArrayView LogLineStore::lineBytes(qsizetype index) const
 {
     const qsizetype start = m_lineStarts.at(index);
-    qsizetype end = index + 1 < m_lineStarts.size() ? m_lineStarts.at(index + 1) - 1 : m_text.size();
-    if (end > start && m_text.at(end - 1) == '\r') {
-        --end;
-    }
-    return QByteArrayView(m_text).sliced(start, end - start);
+    const qsizetype end = index + 1 < m_lineStarts.size() ? m_lineStarts.at(index + 1) - 1 : m_textSize;
+    const qsizetype block = blockAt(start);
+    QByteArrayView bytes = QByteArrayView(m_blocks.at(block)).sliced(start - m_blockStarts.at(block), end - start);
+    return bytes.endsWith('\r') ? bytes.chopped(1) : bytes;
 }
 
 QString LogLineStore::line(qsizetype index) const
@@ -105,12 +126,12 @@ QString LogLineStore::line(qsizetype index) const
 
 qsizetype LogLineStore::textSize() const
 {
-    return m_text.size();
+    return m_textSize;
 }
 
 QString LogLineStore::text() const
 {
-    return QString::fromUtf8(m_text);
+    return QString::fromUtf8(m_blocks.join());
 }
 
 qsizetype LogLineStore::lineAt(qsizetype offset) const
@@ -124,25 +145,40 @@ std::optional<qsizetype> LogLineStore::find(const QString &needle, qsizetype fro
         return std::nullopt;
     }
     if (isAscii(needle)) {
-        // An ASCII needle matches the UTF-8 bytes as Latin-1 text: multi-byte
-        // sequences hold no ASCII byte, and no Latin-1 letter folds into ASCII.
-        // A needle holds no line break, so a match never spans two lines.
-        const QByteArray latin1 = needle.toLatin1();
-        const QLatin1StringView haystack(m_text.constData(), m_text.size());
-        const QLatin1StringView pattern(latin1);
-        qsizetype at = -1;
-        if (!backwards) {
-            at = haystack.indexOf(pattern, m_lineStarts.at(from), Qt::CaseInsensitive);
-        } else if (const qsizetype last = m_lineStarts.at(from) + lineBytes(from).size() - pattern.size(); last >= 0) {
-            // A negative start would count from the end.
-            at = haystack.lastIndexOf(pattern, last, Qt::CaseInsensitive);
-        }
-        return at < 0 ? std::nullopt : std::optional(lineAt(at));
+        return findAscii(needle, from, backwards);
     }
     const qsizetype step = backwards ? -1 : 1;
     for (qsizetype index = from; index >= 0 && index < lineCount(); index += step) {
         if (line(index).contains(needle, Qt::CaseInsensitive)) {
             return index;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<qsizetype> LogLineStore::findAscii(const QString &needle, qsizetype from, bool backwards) const
+{
+    // An ASCII needle matches the UTF-8 bytes as Latin-1 text: multi-byte
+    // sequences hold no ASCII byte, and no Latin-1 letter folds into ASCII.
+    // A needle holds no line break, so a match never spans two lines, nor two
+    // blocks.
+    const QByteArray latin1 = needle.toLatin1();
+    const QLatin1StringView pattern(latin1);
+    const qsizetype start = m_lineStarts.at(from);
+    const qsizetype first = blockAt(start);
+    for (qsizetype block = first; block >= 0 && block < m_blocks.size(); block += backwards ? -1 : 1) {
+        const QLatin1StringView haystack(m_blocks.at(block));
+        const qsizetype local = start - m_blockStarts.at(block);
+        qsizetype at = -1;
+        if (!backwards) {
+            at = haystack.indexOf(pattern, block == first ? local : 0, Qt::CaseInsensitive);
+        } else {
+            // The last place a match may start; a negative start would count from the end.
+            const qsizetype last = (block == first ? local + lineBytes(from).size() : haystack.size()) - pattern.size();
+            at = last < 0 ? -1 : haystack.lastIndexOf(pattern, last, Qt::CaseInsensitive);
+        }
+        if (at >= 0) {
+            return lineAt(m_blockStarts.at(block) + at);
         }
     }
     return std::nullopt;
@@ -174,7 +210,7 @@ std::optional<qsizetype> LogLineStore::firstErrorLine() const
 
 bool LogLineStore::saveTo(const QString &path, QString *error) const
 {
-    const QString failure = replaceFile(path, m_text);
+    const QString failure = replaceFile(path, m_blocks.join());
     if (error) {
         *error = failure;
     }

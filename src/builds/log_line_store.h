@@ -9,8 +9,9 @@
 
 #include <optional>
 
-// A build log held as lines, compactly: the UTF-8 text in one buffer and where
-// each line starts, so that a log of a million lines costs about its own size.
+// A build log held as lines, compactly: the UTF-8 text in blocks of whole lines
+// and where each line starts, so that a log of a million lines costs about its
+// own size and growing it never copies what it already holds.
 // Text arrives in pieces; a piece that does not end with a line break leaves the
 // last line open, and the next piece continues it.
 class LogLineStore : public QObject {
@@ -53,12 +54,18 @@ signals:
 
 private:
     void appendUtf8(const QByteArray &utf8);
+    // The block holding byte `offset` of the text.
+    qsizetype blockAt(qsizetype offset) const;
+    std::optional<qsizetype> findAscii(const QString &needle, qsizetype from, bool backwards) const;
     // The line's bytes without its line break (nor a carriage return before it).
     QByteArrayView lineBytes(qsizetype index) const;
     // The line holding byte `offset` of the text.
     qsizetype lineAt(qsizetype offset) const;
 
-    QByteArray m_text;
+    // Never empty; a line never spans two blocks, the last holds the open line.
+    QList<QByteArray> m_blocks;
+    QList<qsizetype> m_blockStarts;
+    qsizetype m_textSize = 0;
     QList<qsizetype> m_lineStarts;
     // Complete lines already looked at for an error, and the first one found.
     qsizetype m_checkedLines = 0;

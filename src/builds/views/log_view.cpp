@@ -45,6 +45,11 @@ LogView::LogView(const LogLineStore &store, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The style's scroll bars are transparent: the corner and their tracks show this.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Colors::bottomStrip);
+    setPalette(colours);
+    setAutoFillBackground(true);
 
     m_frame.setSingleShot(true);
     m_frame.setInterval(frameMilliseconds);
