@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 
 namespace {
@@ -44,6 +46,14 @@ qint64 peakResidentBytes()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
     }
     return 0;
+}
+
+double processorSeconds(int who)
+{
+    rusage usage{};
+    ::getrusage(who, &usage);
+    const auto seconds = [](const timeval &time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // Seconds until curl has read the whole stream, or a negative number when it failed.
@@ -152,9 +162,13 @@ int main(int argc, char *argv[])
         QStringLiteral("/events/builds/%1/logs").arg(builds.data->toArray().first().toObject().value("key").toString());
 
     qint64 streamBytes = 0;
+    const double curlProcessorBefore = processorSeconds(RUSAGE_CHILDREN);
     const double curl = curlSeconds(service.address() + path, signedIn.data->token, streamBytes);
+    const double curlProcessor = processorSeconds(RUSAGE_CHILDREN) - curlProcessorBefore;
     const qint64 peakBefore = peakResidentBytes();
+    const double clientProcessorBefore = processorSeconds(RUSAGE_SELF);
     const ClientRun client = runClient(path);
+    const double clientProcessor = processorSeconds(RUSAGE_SELF) - clientProcessorBefore;
     const qint64 peak = peakResidentBytes();
     if (curl < 0 || client.seconds < 0 || client.lines != lines) {
         std::fprintf(stderr, "a reader failed: curl %.2f s, client %.2f s, %lld of %lld lines\n", curl, client.seconds,
@@ -166,6 +180,10 @@ int main(int argc, char *argv[])
                 double(streamBytes) / 1e6);
     std::printf("time to last line: curl %.2f s, client %.2f s, ratio %.2f (target <= 2)\n", curl, client.seconds,
                 client.seconds / curl);
+    // On a shared machine the wall times above depend on the load; the processor
+    // times say what each reader itself cost.
+    std::printf("processor time: curl %.2f s, client %.2f s (both threads of the client)\n", curlProcessor,
+                clientProcessor);
     std::printf("longest gap of a 10 ms timer: %.1f ms (target <= 50)\n", client.longestGapMs);
     std::printf("peak RSS: %.1f MB (%.1f MB before the stream), %.2f x the log (target <= 2)\n", double(peak) / 1e6,
                 double(peakBefore) / 1e6, double(peak) / 1e6 / logMB);

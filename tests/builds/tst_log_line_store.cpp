@@ -130,6 +130,33 @@ private slots:
         QCOMPARE(store->find(needle, from, backwards), found);
     }
 
+    void aLogOfManyMegabytes_readsAndSearchesTheSameAcrossItsBlocks()
+    {
+        // Pieces of 100 lines, over two megabytes in all, with a match every 7919 lines.
+        LogLineStore store;
+        QStringList expected;
+        for (int piece = 0; piece < 500; ++piece) {
+            QString text;
+            for (int index = piece * 100; index < (piece + 1) * 100; ++index) {
+                const QString line = QStringLiteral("%1 %2 of a long log, ünïcode included")
+                                         .arg(index % 7919 == 0 ? QStringLiteral("Needle") : QStringLiteral("line"))
+                                         .arg(index, 6);
+                expected.append(line);
+                text += line + u'\n';
+            }
+            store.append(text);
+        }
+        expected.append(QString());
+        QVERIFY(store.textSize() > 2 * 1024 * 1024);
+        QCOMPARE(linesOf(store), expected);
+        QCOMPARE(store.text(), expected.join(u'\n'));
+        QCOMPARE(store.countMatchingLines(QStringLiteral("NEEDLE")), 7);
+        QCOMPARE(store.find(QStringLiteral("needle"), 7920), std::optional<qsizetype>(15838));
+        QCOMPARE(store.find(QStringLiteral("needle"), 47513, true), std::optional<qsizetype>(39595));
+        QCOMPARE(store.find(QStringLiteral("needle"), 47514, true), std::optional<qsizetype>(47514));
+        QCOMPARE(store.find(QStringLiteral("ünïcode included"), 49999, true), std::optional<qsizetype>(49999));
+    }
+
     void countMatchingLines_countsLinesNotOccurrences_data()
     {
         QTest::addColumn<QString>("needle");

@@ -45,11 +45,9 @@ LogView::LogView(const LogLineStore &store, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // The style's scroll bars are transparent: the corner and their tracks show this.
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, Colors::bottomStrip);
-    setPalette(colours);
-    setAutoFillBackground(true);
+    // The style's scroll bars are transparent; here they lie over the log's own background.
+    setStyleSheet(
+        QStringLiteral("LogView, LogView QScrollBar { background: %1; }").arg(Colors::css(Colors::bottomStrip)));
 
     m_frame.setSingleShot(true);
     m_frame.setInterval(frameMilliseconds);
