@@ -9,6 +9,13 @@
 
 namespace {
 
+// Each form that readsLikeError() knows holds one of these, so that text
+// without any is skipped at once.
+bool mayHoldError(QByteArrayView text)
+{
+    return text.contains("rror:") || text.contains(" FAILED **") || text.contains("\xE2\x9D\x8C");
+}
+
 // The lines that read like an error, kept to forms that compilers and xcodebuild
 // print only on failure:
 //   `path:line:col: error:` (clang, swift; Dart prints `Error:`), also `fatal error:`
@@ -17,14 +24,13 @@ namespace {
 //   a line starting with `Error:` or `error:` (Flutter tool, linker driver)
 bool readsLikeError(QByteArrayView line)
 {
-    static const QRegularExpression located(QStringLiteral(R"(:\d+:\d+: (?:fatal )?error:)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    if (line.startsWith("Error:") || line.startsWith("error:") || line.contains("** BUILD FAILED **")
-        || line.contains("** ARCHIVE FAILED **") || line.contains("\xE2\x9D\x8C")) {
-        return true;
+    static const QRegularExpression located(QStringLiteral(R"(:\d+:\d+: (?:fatal )?(?:error|Error):)"));
+    if (!mayHoldError(line)) {
+        return false;
     }
-    // Cheap filter first: the expression runs only on lines that can match it.
-    return (line.contains("rror:") || line.contains("RROR:")) && located.match(QString::fromUtf8(line)).hasMatch();
+    return line.startsWith("Error:") || line.startsWith("error:") || line.contains("** BUILD FAILED **")
+           || line.contains("** ARCHIVE FAILED **") || line.contains("\xE2\x9D\x8C")
+           || located.match(QString::fromUtf8(line)).hasMatch();
 }
 
 bool isAscii(const QString &text)
@@ -89,15 +95,31 @@ void LogLineStore::appendUtf8(const QByteArray &utf8)
     for (qsizetype index = firstChanged; index < lineCount(); ++index) {
         m_longestLineSize = std::max(m_longestLineSize, lineBytes(index).size());
     }
-    // Complete lines never change again: look at each of them once.
-    for (; m_checkedLines < lineCount() - 1 && !m_firstErrorLine; ++m_checkedLines) {
-        if (readsLikeError(lineBytes(m_checkedLines))) {
-            m_firstErrorLine = m_checkedLines;
+    // Complete lines never change again: look at each of them once, all the
+    // new ones together first, and line by line only when an error may be there.
+    const qsizetype complete = lineCount() - 1;
+    if (!m_firstErrorLine && m_checkedLines < complete
+        && regionMayHoldError(m_lineStarts.at(m_checkedLines), m_lineStarts.at(complete))) {
+        for (; m_checkedLines < complete && !m_firstErrorLine; ++m_checkedLines) {
+            if (readsLikeError(lineBytes(m_checkedLines))) {
+                m_firstErrorLine = m_checkedLines;
+            }
         }
     }
-    if (m_firstErrorLine) {
-        m_checkedLines = lineCount() - 1;
+    m_checkedLines = complete;
+}
+
+bool LogLineStore::regionMayHoldError(qsizetype from, qsizetype to) const
+{
+    // The region holds whole lines, so no form is cut by a block's end.
+    for (qsizetype block = blockAt(from); block < m_blocks.size() && m_blockStarts.at(block) < to; ++block) {
+        const qsizetype start = std::max(from, m_blockStarts.at(block)) - m_blockStarts.at(block);
+        const qsizetype end = std::min(to - m_blockStarts.at(block), m_blocks.at(block).size());
+        if (mayHoldError(QByteArrayView(m_blocks.at(block)).sliced(start, end - start))) {
+            return true;
+        }
     }
+    return false;
 }
 
 qsizetype LogLineStore::lineCount() const

@@ -56,6 +56,8 @@ private:
     void appendUtf8(const QByteArray &utf8);
     // The block holding byte `offset` of the text.
     qsizetype blockAt(qsizetype offset) const;
+    // Whether the text from byte `from` to `to` may hold a line that reads like an error.
+    bool regionMayHoldError(qsizetype from, qsizetype to) const;
     std::optional<qsizetype> findAscii(const QString &needle, qsizetype from, bool backwards) const;
     // The line's bytes without its line break (nor a carriage return before it).
     QByteArrayView lineBytes(qsizetype index) const;
