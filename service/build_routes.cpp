@@ -246,8 +246,21 @@ void streamEvents(Service &service, const httplib::Request &request, httplib::Re
             return;
         key = build->value(u"key").toString();
     }
-    auto seen = std::make_shared<size_t>(service.runner->eventCount(key));
     response.set_header("Cache-Control", "no-cache");
+    if (!service.generatedLog.isEmpty()) {
+        response.set_chunked_content_provider("text/event-stream", [&service](size_t offset, httplib::DataSink &sink) {
+            constexpr qsizetype chunk = 64 * 1024;
+            const QByteArray &log = service.generatedLog;
+            const qsizetype size = std::min(chunk, log.size() - qsizetype(offset));
+            if (size > 0 && !sink.write(log.constData() + offset, size_t(size)))
+                return false;
+            if (qsizetype(offset) + size >= log.size())
+                sink.done();
+            return true;
+        });
+        return;
+    }
+    auto seen = std::make_shared<size_t>(service.runner->eventCount(key));
     response.set_chunked_content_provider("text/event-stream", [&service, key, seen](size_t, httplib::DataSink &sink) {
         if (!sink.is_writable())
             return false;

@@ -21,12 +21,6 @@ QList<TimelineStep> timelineOf(const QJsonObject &build)
     return steps;
 }
 
-// The JSON string literal of `lines`, joined by escaped line breaks.
-QByteArray logData(const QStringList &lines)
-{
-    return QJsonDocument(QJsonArray{lines.join(u'\n')}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
-}
-
 QString now()
 {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
@@ -49,6 +43,11 @@ QString failureOf(const Store &store, const QJsonObject &build)
 }
 
 } // namespace
+
+QByteArray logData(const QStringList &lines)
+{
+    return QJsonDocument(QJsonArray{lines.join(u'\n')}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+}
 
 BuildRunner::BuildRunner(Service &service)
     : m_service(service)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +14,10 @@
 #include <vector>
 
 struct Service;
+
+// The data of a `log` event: the JSON string literal of `lines`, joined by
+// escaped line breaks.
+QByteArray logData(const QStringList &lines);
 
 // One server-sent event of a build's log stream.
 struct BuildEvent {

@@ -34,6 +34,7 @@ std::optional<ServiceOptions> parseOptions(const QCoreApplication &application, 
          "(its password comes from TARNIX_LOCAL_SSH_PASSWORD).",
          "N", "0"},
         {"record-uploads", "Keep the parts of the last build start in last-build-upload.json (for tests)."},
+        {"log-lines", "Every build's log stream sends N generated log lines and ends (for benchmarks).", "N", "0"},
     });
     parser.process(application);
 
@@ -50,6 +51,8 @@ std::optional<ServiceOptions> parseOptions(const QCoreApplication &application, 
     allOk &= ok;
     options.sshPort = parser.value("ssh-port").toInt(&ok);
     allOk &= ok;
+    options.logLines = parser.value("log-lines").toLongLong(&ok);
+    allOk &= ok && options.logLines >= 0;
     if (!allOk) {
         std::cerr << "Invalid option value; see --help.\n";
         return std::nullopt;

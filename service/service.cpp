@@ -1,6 +1,7 @@
 #include "service.h"
 
 #include "build_runner.h"
+#include "generated_log.h"
 #include "http_util.h"
 
 Service::Service(ServiceOptions serviceOptions)
@@ -8,6 +9,7 @@ Service::Service(ServiceOptions serviceOptions)
     , store(options.dataFolder, options.seed)
     , signer(store.dataFolder().filePath(QStringLiteral("token-secret")), options.tokenLifetime)
     , runner(std::make_unique<BuildRunner>(*this))
+    , generatedLog(generatedLogStream(options.logLines))
 {
 }
 

@@ -27,6 +27,8 @@ struct ServiceOptions {
     QString sshPassword;
     // Tests read what a build start sent from `last-build-upload.json` in the data folder.
     bool recordUploads = false;
+    // Every log stream sends this many generated lines and ends (benchmarks).
+    qint64 logLines = 0;
 };
 
 // The state shared by every route: options, data, tokens and the build simulation.
@@ -52,6 +54,8 @@ struct Service {
     std::unique_ptr<BuildRunner> runner;
     httplib::Server server;
     int boundPort = 0;
+    // The stream of `options.logLines` generated lines, made once.
+    QByteArray generatedLog;
 };
 
 void registerAccountRoutes(Service &service);

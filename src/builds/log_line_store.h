@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -8,8 +9,9 @@
 
 #include <optional>
 
-// A build log held as lines, compactly: the UTF-8 text in one buffer and where
-// each line starts, so that a log of a million lines costs about its own size.
+// A build log held as lines, compactly: the UTF-8 text in blocks of whole lines
+// and where each line starts, so that a log of a million lines costs about its
+// own size and growing it never copies what it already holds.
 // Text arrives in pieces; a piece that does not end with a line break leaves the
 // last line open, and the next piece continues it.
 class LogLineStore : public QObject {
@@ -28,11 +30,16 @@ public:
     // Bytes of UTF-8 text held.
     qsizetype textSize() const;
     QString text() const;
+    // Bytes of the longest line, so that a view can size its width without
+    // reading every line.
+    qsizetype longestLineSize() const { return m_longestLineSize; }
 
     // The next line at or after `from` (or at or before it when `backwards`)
     // that contains `needle`, ignoring case; none when no line does.
     std::optional<qsizetype> find(const QString &needle, qsizetype from, bool backwards = false) const;
     qsizetype countMatchingLines(const QString &needle) const;
+    // The same over the lines from `from` up to (not including) `to`.
+    qsizetype countMatchingLines(const QString &needle, qsizetype from, qsizetype to) const;
     // The first line that reads like a compiler or Xcode error.
     std::optional<qsizetype> firstErrorLine() const;
 
@@ -46,6 +53,24 @@ signals:
     void wasReset();
 
 private:
-    QByteArray m_text;
+    void appendUtf8(const QByteArray &utf8);
+    // The block holding byte `offset` of the text.
+    qsizetype blockAt(qsizetype offset) const;
+    // Whether the text from byte `from` to `to` may hold a line that reads like an error.
+    bool regionMayHoldError(qsizetype from, qsizetype to) const;
+    std::optional<qsizetype> findAscii(const QString &needle, qsizetype from, bool backwards) const;
+    // The line's bytes without its line break (nor a carriage return before it).
+    QByteArrayView lineBytes(qsizetype index) const;
+    // The line holding byte `offset` of the text.
+    qsizetype lineAt(qsizetype offset) const;
+
+    // Never empty; a line never spans two blocks, the last holds the open line.
+    QList<QByteArray> m_blocks;
+    QList<qsizetype> m_blockStarts;
+    qsizetype m_textSize = 0;
     QList<qsizetype> m_lineStarts;
+    // Complete lines already looked at for an error, and the first one found.
+    qsizetype m_checkedLines = 0;
+    std::optional<qsizetype> m_firstErrorLine;
+    qsizetype m_longestLineSize = 0;
 };

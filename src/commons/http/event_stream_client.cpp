@@ -4,6 +4,7 @@
 #include "commons/settings.h"
 #include "commons/http/network_access.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -11,6 +12,10 @@
 namespace {
 
 constexpr qsizetype readChunk = 64 * 1024;
+// How long one turn of the event loop may spend reading.
+constexpr qint64 readTurnMs = 8;
+// What the reply holds unread: beyond it the network waits for the reader.
+constexpr qint64 unreadLimit = 4 * 1024 * 1024;
 
 } // namespace
 
@@ -42,8 +47,9 @@ void EventStreamClient::open(const QString &path)
     m_parser = {};
     m_readBuffer.resize(readChunk);
     m_reply = networkAccess().get(request);
+    m_reply->setReadBufferSize(unreadLimit);
     connect(m_reply, &QNetworkReply::readyRead, this, &EventStreamClient::readAvailable);
-    connect(m_reply, &QNetworkReply::finished, this, &EventStreamClient::finish);
+    connect(m_reply, &QNetworkReply::finished, this, &EventStreamClient::readAvailable);
 }
 
 void EventStreamClient::close()
@@ -76,28 +82,35 @@ void EventStreamClient::readAvailable()
 {
     if (!accepted())
         return;
-    // Delivered per chunk read, so that a large backlog never becomes one huge batch.
-    while (m_reply) {
+    // Delivered per chunk read, so that a large backlog never becomes one huge
+    // batch, and for a few milliseconds at a time, so that the window keeps
+    // painting while a backlog is read; the rest follows on the next turn.
+    QElapsedTimer reading;
+    reading.start();
+    while (m_reply && !reading.hasExpired(readTurnMs)) {
         const qint64 count = m_reply->read(m_readBuffer.data(), m_readBuffer.size());
         if (count <= 0)
-            return;
+            break;
         m_parser.feed(QByteArrayView(m_readBuffer.constData(), count), m_batch);
         if (!m_batch.isEmpty()) {
             emit eventsReceived(m_batch);
             m_batch.clear();
         }
     }
-}
-
-void EventStreamClient::finish()
-{
-    if (!accepted())
-        return;
-    readAvailable();
     if (!m_reply)
         return;
-    // An event cut short by the end of the stream is dropped.
-    endWith(m_reply->error() == QNetworkReply::NoError ? QString() : m_reply->errorString());
+    if (m_reply->bytesAvailable() > 0) {
+        if (!m_readScheduled) {
+            m_readScheduled = true;
+            QTimer::singleShot(0, this, [this] {
+                m_readScheduled = false;
+                readAvailable();
+            });
+        }
+    } else if (m_reply->isFinished()) {
+        // An event cut short by the end of the stream is dropped.
+        endWith(m_reply->error() == QNetworkReply::NoError ? QString() : m_reply->errorString());
+    }
 }
 
 void EventStreamClient::endWith(const QString &failure)

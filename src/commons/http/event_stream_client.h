@@ -33,7 +33,6 @@ signals:
 
 private:
     void readAvailable();
-    void finish();
     void endWith(const QString &failure);
     bool accepted();
 
@@ -42,4 +41,5 @@ private:
     EventStreamParser m_parser;
     QByteArray m_readBuffer;
     QList<ServerSentEvent> m_batch;
+    bool m_readScheduled = false;
 };

@@ -50,6 +50,10 @@ public:
         co_return m_folder;
     }
     QCoro::Task<std::optional<QString>> pickFile(QString, QString, QStringList) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> pickSaveFile(QString, QString, QStringList) override
+    {
+        co_return std::nullopt;
+    }
     int asked = 0;
 
 private:

@@ -143,6 +143,31 @@ private slots:
         QVERIFY(request.header("content-type").isEmpty());
     }
 
+    void client_largeBacklog_deliversEveryEventInOrder_thenEnds()
+    {
+        // More than the reply holds unread and than one turn of reading takes.
+        QByteArray body;
+        Events expected;
+        for (int index = 0; index < 150000; ++index) {
+            const QByteArray data = " \"line " + QByteArray::number(index) + " of a long build log\"";
+            body += "event: log\ndata:" + data + "\n\n";
+            expected.append(sse("log", QString::fromUtf8(data) + u'\n'));
+        }
+        QVERIFY(body.size() > 5 * 1024 * 1024);
+        m_server.setReply("GET", "/service/events/builds/big/logs", {200, "OK", body, "text/event-stream"});
+        EventStreamClient client;
+        EventStreamRecorder received(client);
+        int endings = 0;
+        connect(&client, &EventStreamClient::ended, &client, [&endings] { ++endings; });
+        client.open(QStringLiteral("/events/builds/big/logs"));
+        QVERIFY(QTest::qWaitFor([&] { return received.ended; }, 60000));
+        QTest::qWait(50);
+        QCOMPARE(endings, 1);
+        QCOMPARE(received.failure, QString());
+        QCOMPARE(received.events.size(), expected.size());
+        QCOMPARE(received.events, expected);
+    }
+
     void client_endsOnARedirect_withoutFollowingIt()
     {
         m_server.clearRequests();

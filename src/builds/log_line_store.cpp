@@ -1,0 +1,240 @@
+#include "builds/log_line_store.h"
+
+#include "commons/utils/small_files.h"
+
+#include <QLatin1StringView>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+// Each form that readsLikeError() knows holds one of these, so that text
+// without any is skipped at once.
+bool mayHoldError(QByteArrayView text)
+{
+    return text.contains("rror:") || text.contains(" FAILED **") || text.contains("\xE2\x9D\x8C");
+}
+
+// The lines that read like an error, kept to forms that compilers and xcodebuild
+// print only on failure:
+//   `path:line:col: error:` (clang, swift; Dart prints `Error:`), also `fatal error:`
+//   a line holding "❌" (xcpretty and fastlane mark failures so)
+//   "** BUILD FAILED **" and "** ARCHIVE FAILED **" (xcodebuild's summary)
+//   a line starting with `Error:` or `error:` (Flutter tool, linker driver)
+bool readsLikeError(QByteArrayView line)
+{
+    static const QRegularExpression located(QStringLiteral(R"(:\d+:\d+: (?:fatal )?(?:error|Error):)"));
+    if (!mayHoldError(line)) {
+        return false;
+    }
+    return line.startsWith("Error:") || line.startsWith("error:") || line.contains("** BUILD FAILED **")
+           || line.contains("** ARCHIVE FAILED **") || line.contains("\xE2\x9D\x8C")
+           || located.match(QString::fromUtf8(line)).hasMatch();
+}
+
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Blocks of about this size: large enough to search fast, small enough that
+// allocating one costs no pause.
+constexpr qsizetype blockSize = 1024 * 1024;
+
+} // namespace
+
+LogLineStore::LogLineStore(QObject *parent)
+    : QObject(parent)
+    , m_blocks{QByteArray()}
+    , m_blockStarts{0}
+    , m_lineStarts{0}
+{
+}
+
+void LogLineStore::reset(QStringView text)
+{
+    m_blocks = {QByteArray()};
+    m_blockStarts = {0};
+    m_textSize = 0;
+    m_lineStarts = {0};
+    m_checkedLines = 0;
+    m_firstErrorLine.reset();
+    m_longestLineSize = 0;
+    appendUtf8(text.toUtf8());
+    emit wasReset();
+}
+
+void LogLineStore::append(QStringView text)
+{
+    if (text.isEmpty()) {
+        return;
+    }
+    const qsizetype firstChanged = lineCount() - 1;
+    appendUtf8(text.toUtf8());
+    emit linesAppended(firstChanged);
+}
+
+void LogLineStore::appendUtf8(const QByteArray &utf8)
+{
+    const qsizetype offset = m_textSize;
+    const qsizetype firstChanged = lineCount() - 1;
+    const bool atLineStart = m_lineStarts.last() == offset;
+    if (atLineStart && !m_blocks.last().isEmpty() && m_blocks.last().size() + utf8.size() > blockSize) {
+        m_blocks.append(QByteArray());
+        m_blockStarts.append(offset);
+    }
+    if (m_blocks.last().isEmpty()) {
+        m_blocks.last().reserve(std::max(blockSize, utf8.size()));
+    }
+    m_blocks.last().append(utf8);
+    m_textSize += utf8.size();
+    for (qsizetype at = 0; (at = utf8.indexOf('\n', at)) >= 0; ++at) {
+        m_lineStarts.append(offset + at + 1);
+    }
+    for (qsizetype index = firstChanged; index < lineCount(); ++index) {
+        m_longestLineSize = std::max(m_longestLineSize, lineBytes(index).size());
+    }
+    // Complete lines never change again: look at each of them once, all the
+    // new ones together first, and line by line only when an error may be there.
+    const qsizetype complete = lineCount() - 1;
+    if (!m_firstErrorLine && m_checkedLines < complete
+        && regionMayHoldError(m_lineStarts.at(m_checkedLines), m_lineStarts.at(complete))) {
+        for (; m_checkedLines < complete && !m_firstErrorLine; ++m_checkedLines) {
+            if (readsLikeError(lineBytes(m_checkedLines))) {
+                m_firstErrorLine = m_checkedLines;
+            }
+        }
+    }
+    m_checkedLines = complete;
+}
+
+bool LogLineStore::regionMayHoldError(qsizetype from, qsizetype to) const
+{
+    // The region holds whole lines, so no form is cut by a block's end.
+    for (qsizetype block = blockAt(from); block < m_blocks.size() && m_blockStarts.at(block) < to; ++block) {
+        const qsizetype start = std::max(from, m_blockStarts.at(block)) - m_blockStarts.at(block);
+        const qsizetype end = std::min(to - m_blockStarts.at(block), m_blocks.at(block).size());
+        if (mayHoldError(QByteArrayView(m_blocks.at(block)).sliced(start, end - start))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+qsizetype LogLineStore::lineCount() const
+{
+    return m_lineStarts.size();
+}
+
+qsizetype LogLineStore::blockAt(qsizetype offset) const
+{
+    return std::upper_bound(m_blockStarts.cbegin(), m_blockStarts.cend(), offset) - m_blockStarts.cbegin() - 1;
+}
+
+QByteArrayView LogLineStore::lineBytes(qsizetype index) const
+{
+    const qsizetype start = m_lineStarts.at(index);
+    const qsizetype end = index + 1 < m_lineStarts.size() ? m_lineStarts.at(index + 1) - 1 : m_textSize;
+    const qsizetype block = blockAt(start);
+    QByteArrayView bytes = QByteArrayView(m_blocks.at(block)).sliced(start - m_blockStarts.at(block), end - start);
+    return bytes.endsWith('\r') ? bytes.chopped(1) : bytes;
+}
+
+QString LogLineStore::line(qsizetype index) const
+{
+    return QString::fromUtf8(lineBytes(index));
+}
+
+qsizetype LogLineStore::textSize() const
+{
+    return m_textSize;
+}
+
+QString LogLineStore::text() const
+{
+    return QString::fromUtf8(m_blocks.join());
+}
+
+qsizetype LogLineStore::lineAt(qsizetype offset) const
+{
+    return std::upper_bound(m_lineStarts.cbegin(), m_lineStarts.cend(), offset) - m_lineStarts.cbegin() - 1;
+}
+
+std::optional<qsizetype> LogLineStore::find(const QString &needle, qsizetype from, bool backwards) const
+{
+    if (needle.isEmpty() || from < 0 || from >= lineCount()) {
+        return std::nullopt;
+    }
+    if (isAscii(needle)) {
+        return findAscii(needle, from, backwards);
+    }
+    const qsizetype step = backwards ? -1 : 1;
+    for (qsizetype index = from; index >= 0 && index < lineCount(); index += step) {
+        if (line(index).contains(needle, Qt::CaseInsensitive)) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<qsizetype> LogLineStore::findAscii(const QString &needle, qsizetype from, bool backwards) const
+{
+    // An ASCII needle matches the UTF-8 bytes as Latin-1 text: multi-byte
+    // sequences hold no ASCII byte, and no Latin-1 letter folds into ASCII.
+    // A needle holds no line break, so a match never spans two lines, nor two
+    // blocks.
+    const QByteArray latin1 = needle.toLatin1();
+    const QLatin1StringView pattern(latin1);
+    const qsizetype start = m_lineStarts.at(from);
+    const qsizetype first = blockAt(start);
+    for (qsizetype block = first; block >= 0 && block < m_blocks.size(); block += backwards ? -1 : 1) {
+        const QLatin1StringView haystack(m_blocks.at(block));
+        const qsizetype local = start - m_blockStarts.at(block);
+        qsizetype at = -1;
+        if (!backwards) {
+            at = haystack.indexOf(pattern, block == first ? local : 0, Qt::CaseInsensitive);
+        } else {
+            // The last place a match may start; a negative start would count from the end.
+            const qsizetype last = (block == first ? local + lineBytes(from).size() : haystack.size()) - pattern.size();
+            at = last < 0 ? -1 : haystack.lastIndexOf(pattern, last, Qt::CaseInsensitive);
+        }
+        if (at >= 0) {
+            return lineAt(m_blockStarts.at(block) + at);
+        }
+    }
+    return std::nullopt;
+}
+
+qsizetype LogLineStore::countMatchingLines(const QString &needle) const
+{
+    return countMatchingLines(needle, 0, lineCount());
+}
+
+qsizetype LogLineStore::countMatchingLines(const QString &needle, qsizetype from, qsizetype to) const
+{
+    qsizetype count = 0;
+    for (auto index = find(needle, from); index && *index < to; index = find(needle, *index + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+std::optional<qsizetype> LogLineStore::firstErrorLine() const
+{
+    if (m_firstErrorLine) {
+        return m_firstErrorLine;
+    }
+    // The open last line may already read like an error.
+    const qsizetype last = lineCount() - 1;
+    return readsLikeError(lineBytes(last)) ? std::optional(last) : std::nullopt;
+}
+
+bool LogLineStore::saveTo(const QString &path, QString *error) const
+{
+    const QString failure = replaceFile(path, m_blocks.join());
+    if (error) {
+        *error = failure;
+    }
+    return failure.isEmpty();
+}
