@@ -6,6 +6,7 @@
 #include "commons/platform/qt_dialog_presenter.h"
 #include "commons/platform/qt_pickers.h"
 #include "commons/platform/qt_toast_presenter.h"
+#include "commons/platform/qt_window_close.h"
 
 void registerDesktopPlatform(QWidget *window)
 {
@@ -16,4 +17,5 @@ void registerDesktopPlatform(QWidget *window)
     locator().registerSingleton<DialogPresenter>(std::make_shared<QtDialogPresenter>(window));
     locator().registerSingleton<FilePicker>(std::make_shared<QtFilePicker>(window));
     locator().registerSingleton<UpdatePrompter>(std::make_shared<QtUpdatePrompter>(window));
+    locator().registerSingleton<WindowCloseInterception>(std::make_shared<QtWindowCloseInterception>(window));
 }

@@ -1,6 +1,7 @@
 #include "app/pages.h"
 
 #include "commons/locator.h"
+#include "app/route_arguments.h"
 #include "app/shared_holders.h"
 #include "app/views/home_view.h"
 #include "app/views/splash_view.h"
@@ -10,6 +11,8 @@
 #include "apple_development/views/apple_list_view.h"
 #include "apple_development/views/application_form_view.h"
 #include "apple_development/views/applications_list_view.h"
+#include "builds/build_provider.h"
+#include "builds/views/build_detail_view.h"
 #include "commons/platform/url_launcher.h"
 #include "commons/widgets/base_tab_view.h"
 #include "l10n/l10n.h"
@@ -75,6 +78,11 @@ QWidget *createPage(const AppRouter::Entry &entry, SharedHolders &holders)
         return new ApplicationsCreateView(holders.get<ApplicationsProvider>(), holders.get<AppleProvider>());
     case Route::ApplicationsImportRoute:
         return new ApplicationsImportView(holders.get<ApplicationsProvider>(), holders.get<AppleProvider>());
+    case Route::BuildDetailRoute: {
+        const auto arguments = entry.arguments.value<BuildDetailRouteArgs>();
+        return new BuildDetailView(holders.get<BuildProvider>(), holders.get<UserProvider>(), arguments.buildObj,
+                                   arguments.tunnelInformation, arguments.previewFromList);
+    }
     default:
         return sectionHeaderPage(entry.route);
     }

@@ -5,6 +5,7 @@
 #include "commons/platform/pickers.h"
 #include "commons/platform/toast_presenter.h"
 #include "commons/platform/url_launcher.h"
+#include "commons/platform/window_close.h"
 #include "memory_secret_store.h"
 
 #include <QList>
@@ -88,6 +89,31 @@ public:
     QList<std::optional<UpdateChoice>> choices;
 };
 
+// Stands for the window's close button: requestClose() clicks it, and the test
+// reads whether the window was closed for good.
+class FakeWindowClose : public WindowCloseInterception {
+public:
+    void setPreventClose(bool prevent) override { m_prevent = prevent; }
+    bool isPreventClose() const override { return m_prevent; }
+    void closeForGood() override
+    {
+        m_prevent = false;
+        ++closedForGood;
+    }
+    // What the window's close button does: a request while prevented, else the end.
+    void requestClose()
+    {
+        if (m_prevent)
+            emit closeRequested();
+        else
+            ++closedForGood;
+    }
+    int closedForGood = 0;
+
+private:
+    bool m_prevent = false;
+};
+
 // The fakes, registered in the locator in place of the desktop's services.
 struct FakePlatform {
     FakePlatform();
@@ -99,4 +125,5 @@ struct FakePlatform {
     std::shared_ptr<FakeUpdatePrompter> updates = std::make_shared<FakeUpdatePrompter>();
     std::shared_ptr<FakeFilePicker> files = std::make_shared<FakeFilePicker>();
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
+    std::shared_ptr<FakeWindowClose> windowClose = std::make_shared<FakeWindowClose>();
 };

@@ -1,0 +1,133 @@
+// The build page's wiring in widgets, against the local service: the state panel
+// follows the build, its buttons reach the view model, the credentials dialog
+// shows the machine's details.
+
+#include "builds/build_provider.h"
+#include "builds/build_services.h"
+#include "builds/view_models/build_detail_view_model.h"
+#include "builds/views/build_detail_view.h"
+#include "builds/views/build_state_panel.h"
+#include "commons/locator.h"
+#include "fake_platform.h"
+#include "local_service.h"
+#include "project_changes.h"
+#include "user/token_manager.h"
+#include "user/user_provider.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+template<typename Task>
+auto wait(Task &&task)
+{
+    return QCoro::waitFor(std::forward<Task>(task));
+}
+
+template<typename Widget = QWidget>
+Widget *visibleChild(QWidget &page, const QString &name)
+{
+    Widget *widget = page.findChild<Widget *>(name);
+    return widget && widget->isVisible() ? widget : nullptr;
+}
+
+} // namespace
+
+class TestBuildDetailView : public QObject {
+    Q_OBJECT
+
+private:
+    LocalService m_service{{"--speed", "4"}};
+    std::unique_ptr<FakePlatform> m_platform;
+    std::unique_ptr<UserProvider> m_users;
+    std::unique_ptr<BuildProvider> m_builds;
+    QTemporaryDir m_project;
+
+    // The page of a configuration build just started, once its machine is open.
+    std::unique_ptr<BuildDetailView> configurationPage()
+    {
+        const QString archive = m_project.filePath(".app.zip");
+        writeZip(archive, {{"pubspec.yaml", "name: app\nversion: 1.0.0+1\n"}});
+        Build build = *wait(BuildServices::buildStart({.buildType = "configuration",
+                                                       .flutterVersion = "3.24.5",
+                                                       .mode = "debug",
+                                                       .archivePath = archive}))
+                           .data;
+        build.statusCode = "in_progress";
+        auto page = std::make_unique<BuildDetailView>(*m_builds, *m_users, build, std::nullopt, false);
+        page->resize(1280, 900);
+        page->show();
+        return page;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_service.isRunning(), m_service.output().constData());
+        qputenv("TARNIX_API_URL", m_service.address().toUtf8());
+        m_platform = std::make_unique<FakePlatform>();
+        const auto token = wait(TokenManager::generateNewToken("demo@tarnix.local", "tarnix-demo"));
+        locator().registerSingleton(std::make_shared<TokenModel>(*token.data));
+        m_users = std::make_unique<UserProvider>();
+        m_builds = std::make_unique<BuildProvider>(*m_users);
+    }
+
+    void statePanel_followsTheBuild_fromSpinnerToConnectionToStopped()
+    {
+        auto page = configurationPage();
+        auto *panel = page->findChild<BuildStatePanel *>("buildStatePanel");
+        QVERIFY(QTest::qWaitFor([&] { return panel->kind() == BuildStatePanel::Kind::spinner; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return visibleChild(*page, "connectToBuildButton"); }, 20000));
+        QCOMPARE(visibleChild<QPushButton>(*page, "connectToBuildButton")->text(),
+                 QStringLiteral("Connect to your build"));
+
+        QTest::mouseClick(visibleChild<QPushButton>(*page, "stopBuildButton"), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return panel->kind() == BuildStatePanel::Kind::codePatch; }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return visibleChild<QLabel>(*page, "statusBadgeLabel")->text() == QStringLiteral("Stopped"); }));
+        QCOMPARE(visibleChild<QLabel>(*page, "currentStepLabel")->text(), QStringLiteral("Stopped"));
+    }
+
+    void connectButton_withoutRustdesk_showsTheCredentials()
+    {
+        auto page = configurationPage();
+        QVERIFY(QTest::qWaitFor([&] { return visibleChild(*page, "connectToBuildButton"); }, 20000));
+        m_platform->dialogs->requests.clear();
+        QTest::mouseClick(visibleChild<QPushButton>(*page, "connectToBuildButton"), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !m_platform->dialogs->requests.isEmpty(); }, 10000));
+
+        const ConfirmationRequest &dialog = m_platform->dialogs->requests.first();
+        const BuildConnectModel &details = *page->viewModel().connectionDetails();
+        QCOMPARE(dialog.title, QStringLiteral("Connexion settings and credentials"));
+        QCOMPARE(dialog.confirmText, QStringLiteral("Ok"));
+        QVERIFY(dialog.noSelection);
+        QVERIFY(dialog.content.contains("RustDesk ID: " + details.rustdeskId + "\n"));
+        QVERIFY(dialog.content.contains(
+            QStringLiteral("VNC: vnc://%1:%2").arg(details.hostIp).arg(details.remoteDesktopPort)));
+        std::unique_ptr<QWidget> content(dialog.contentWidget());
+        const QString shown = qobject_cast<QLabel *>(content.get())->text();
+        QVERIFY(shown.contains("<b>" + details.rustdeskPassword.toHtmlEscaped() + "</b>"));
+        wait(page->viewModel().stopBuild());
+    }
+
+    void backArrow_onARunningBuild_asksAndStaysOnNo()
+    {
+        auto page = configurationPage();
+        QVERIFY(QTest::qWaitFor([&] { return visibleChild(*page, "connectToBuildButton"); }, 20000));
+        m_platform->dialogs->requests.clear();
+        m_platform->dialogs->setNextAnswer(false);
+        page->findChild<QToolButton *>("backButton")->click(); // shown only under another page
+        QVERIFY(QTest::qWaitFor([&] { return !m_platform->dialogs->requests.isEmpty(); }, 10000));
+        QCOMPARE(m_platform->dialogs->requests.first().title, QStringLiteral("Quit ongoing build"));
+        QVERIFY(page->viewModel().streamOpen());
+        m_platform->dialogs->setNextAnswer(true);
+        wait(page->viewModel().stopBuild());
+    }
+};
+
+QTEST_MAIN(TestBuildDetailView)
+#include "tst_build_detail_view.moc"
