@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -46,6 +47,15 @@ signals:
     void wasReset();
 
 private:
+    void appendUtf8(const QByteArray &utf8);
+    // The line's bytes without its line break (nor a carriage return before it).
+    QByteArrayView lineBytes(qsizetype index) const;
+    // The line holding byte `offset` of the text.
+    qsizetype lineAt(qsizetype offset) const;
+
     QByteArray m_text;
     QList<qsizetype> m_lineStarts;
+    // Complete lines already looked at for an error, and the first one found.
+    qsizetype m_checkedLines = 0;
+    std::optional<qsizetype> m_firstErrorLine;
 };

@@ -59,14 +59,23 @@ public:
         fileStarts.append(startFolder);
         co_return std::exchange(m_nextFile, std::nullopt);
     }
+    QCoro::Task<std::optional<QString>> pickSaveFile(QString title, QString suggestedPath, QStringList) override
+    {
+        titles.append(title);
+        saveSuggestions.append(suggestedPath);
+        co_return std::exchange(m_nextSaveFile, std::nullopt);
+    }
     void setNextFolder(std::optional<QString> folder) { m_nextFolder = std::move(folder); }
     void setNextFile(std::optional<QString> file) { m_nextFile = std::move(file); }
+    void setNextSaveFile(std::optional<QString> file) { m_nextSaveFile = std::move(file); }
     QStringList titles;
     QStringList fileStarts; // where each file picker opened
+    QStringList saveSuggestions; // the path each save picker proposed
 
 private:
     std::optional<QString> m_nextFolder;
     std::optional<QString> m_nextFile;
+    std::optional<QString> m_nextSaveFile;
 };
 
 // Records what was copied.

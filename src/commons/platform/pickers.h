@@ -15,6 +15,10 @@ public:
     virtual QCoro::Task<std::optional<QString>> pickFolder(QString title) = 0;
     // `filters` as in "Private keys (*.p8)".
     virtual QCoro::Task<std::optional<QString>> pickFile(QString title, QString startFolder, QStringList filters) = 0;
+    // Where to write a new file, starting from `suggestedPath`; the chooser asks
+    // before an existing file is replaced.
+    virtual QCoro::Task<std::optional<QString>> pickSaveFile(QString title, QString suggestedPath,
+                                                             QStringList filters) = 0;
 };
 
 // The system clipboard; registered in the locator.

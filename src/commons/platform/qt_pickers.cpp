@@ -31,6 +31,18 @@ QCoro::Task<std::optional<QString>> QtFilePicker::pickFile(QString title, QStrin
     return ask(dialog);
 }
 
+QCoro::Task<std::optional<QString>> QtFilePicker::pickSaveFile(QString title, QString suggestedPath,
+                                                               QStringList filters)
+{
+    auto *dialog = new QFileDialog(m_window, title);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->selectFile(suggestedPath);
+    if (!filters.isEmpty())
+        dialog->setNameFilters(filters);
+    return ask(dialog);
+}
+
 void QtClipboard::setText(const QString &text)
 {
     QGuiApplication::clipboard()->setText(text);

@@ -14,6 +14,8 @@ public:
     }
     QCoro::Task<std::optional<QString>> pickFolder(QString title) override;
     QCoro::Task<std::optional<QString>> pickFile(QString title, QString startFolder, QStringList filters) override;
+    QCoro::Task<std::optional<QString>> pickSaveFile(QString title, QString suggestedPath,
+                                                     QStringList filters) override;
 
 private:
     QCoro::Task<std::optional<QString>> ask(class QFileDialog *dialog);
