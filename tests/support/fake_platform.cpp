@@ -25,4 +25,5 @@ FakePlatform::FakePlatform()
     locator().registerSingleton<UpdatePrompter>(updates);
     locator().registerSingleton<FilePicker>(files);
     locator().registerSingleton<Clipboard>(clipboard);
+    locator().registerSingleton<DesktopNotifier>(notifier);
 }
