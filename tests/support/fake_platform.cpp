@@ -26,4 +26,5 @@ FakePlatform::FakePlatform()
     locator().registerSingleton<FilePicker>(files);
     locator().registerSingleton<Clipboard>(clipboard);
     locator().registerSingleton<WindowCloseInterception>(windowClose);
+    locator().registerSingleton<DesktopNotifier>(notifier);
 }

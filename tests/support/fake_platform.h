@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/update_prompter.h"
+#include "commons/platform/desktop_notifier.h"
 #include "commons/platform/dialog_presenter.h"
 #include "commons/platform/pickers.h"
 #include "commons/platform/toast_presenter.h"
@@ -85,6 +86,17 @@ public:
     QStringList copied;
 };
 
+// Records the desktop notifications sent.
+class FakeDesktopNotifier : public DesktopNotifier {
+public:
+    struct Notification {
+        QString title;
+        QString body;
+    };
+    void notify(const QString &title, const QString &body) override { notifications.append({title, body}); }
+    QList<Notification> notifications;
+};
+
 // Records the update offers and answers the scripted choices (none: the prompt
 // went away), "later" when none is left.
 class FakeUpdatePrompter : public UpdatePrompter {
@@ -135,4 +147,5 @@ struct FakePlatform {
     std::shared_ptr<FakeFilePicker> files = std::make_shared<FakeFilePicker>();
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
     std::shared_ptr<FakeWindowClose> windowClose = std::make_shared<FakeWindowClose>();
+    std::shared_ptr<FakeDesktopNotifier> notifier = std::make_shared<FakeDesktopNotifier>();
 };

@@ -5,7 +5,7 @@
 #include "builds/log_line_store.h"
 #include "builds/tunnel_information.h"
 #include "builds/view_models/tunnel_attempts.h"
-#include "commons/http/server_sent_event.h"
+#include "commons/http/event_stream_client.h"
 
 #include <QList>
 #include <QObject>
@@ -17,7 +17,6 @@
 #include <optional>
 
 class BuildProvider;
-class EventStreamClient;
 class QWidget;
 class UserProvider;
 
