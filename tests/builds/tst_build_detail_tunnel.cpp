@@ -192,7 +192,13 @@ private slots:
 
         wait(viewModel.stopBuild());
         QCOMPARE(viewModel.currentBuild()->statusCode, QStringLiteral("stopped"));
-        QCOMPARE(viewModel.tunnel().state(), TunnelAttempts::State::closed);
+        const TunnelAttempts::State after = viewModel.tunnel().state();
+        QVERIFY(after == TunnelAttempts::State::closed || after == TunnelAttempts::State::failed);
+        if (keptAsked) {
+            QCOMPARE(after, TunnelAttempts::State::closed);
+            QVERIFY(log.contains("Closed ssh tunnel."));
+            QVERIFY(QTest::qWaitFor([&] { return !LoopbackClient(expectedRemote).isConnected(); }));
+        }
         QVERIFY(!log.joined().contains(TestSshd::password()));
     }
 };

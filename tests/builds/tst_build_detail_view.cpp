@@ -7,6 +7,7 @@
 #include "builds/view_models/build_detail_view_model.h"
 #include "builds/views/build_detail_view.h"
 #include "builds/views/build_state_panel.h"
+#include "commons/http/api_request.h"
 #include "commons/locator.h"
 #include "fake_platform.h"
 #include "local_service.h"
@@ -14,6 +15,9 @@
 #include "user/token_manager.h"
 #include "user/user_provider.h"
 
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -46,6 +50,7 @@ private:
     std::unique_ptr<UserProvider> m_users;
     std::unique_ptr<BuildProvider> m_builds;
     QTemporaryDir m_project;
+    QString m_application;
 
     // The page of a configuration build just started, once its machine is open.
     std::unique_ptr<BuildDetailView> configurationPage()
@@ -74,6 +79,37 @@ private slots:
         locator().registerSingleton(std::make_shared<TokenModel>(*token.data));
         m_users = std::make_unique<UserProvider>();
         m_builds = std::make_unique<BuildProvider>(*m_users);
+        m_application =
+            wait(APIRequest::get("api/v1/applications/")).data->toArray().first().toObject().value("key").toString();
+    }
+
+    void finishedBuild_notifiesOnlyWhileTheWindowIsNotInFront_data()
+    {
+        QTest::addColumn<bool>("inFront");
+        QTest::newRow("window in front: no notification") << true;
+        QTest::newRow("window behind: notification") << false;
+    }
+
+    void finishedBuild_notifiesOnlyWhileTheWindowIsNotInFront()
+    {
+        QFETCH(bool, inFront);
+        m_platform->notifier->notifications.clear();
+        auto page = startedPage("ad-hoc", inFront);
+        if (inFront) {
+            QApplication::setActiveWindow(page.get());
+            QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        }
+        QVERIFY(QTest::qWaitFor(
+            [&] { return page->viewModel().currentBuild() && page->viewModel().currentBuild()->hasSucceeded(); },
+            20000));
+        QCOMPARE(m_platform->notifier->notifications.size(), inFront ? 0 : 1);
+        if (!inFront) {
+            QCOMPARE(m_platform->notifier->notifications.first().title, page->viewModel().currentBuild()->name.value());
+            QCOMPARE(m_platform->notifier->notifications.first().body, QStringLiteral("Succeeded"));
+        }
+        // An ad hoc build that succeeded offers its IPA.
+        auto *panel = page->findChild<BuildStatePanel *>("buildStatePanel");
+        QCOMPARE(panel->kind(), BuildStatePanel::Kind::ipa);
     }
 
     void statePanel_followsTheBuild_fromSpinnerToConnectionToStopped()

@@ -114,6 +114,11 @@ QCoro::Task<> BuildDetailViewModel::fetchBuildInfo()
         co_await fetchLogs();
         if (!self)
             co_return;
+        if (m_currentBuild->hasSucceeded() && m_currentBuild->isAdHoc()) {
+            co_await m_results.fetchIPA(buildKey());
+            if (!self)
+                co_return;
+        }
     }
     m_loading = false;
     emit changed();

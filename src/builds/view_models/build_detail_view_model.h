@@ -2,6 +2,7 @@
 
 #include "builds/build.h"
 #include "builds/build_connect_model.h"
+#include "builds/build_results.h"
 #include "builds/log_line_store.h"
 #include "builds/tunnel_information.h"
 #include "builds/view_models/tunnel_attempts.h"
@@ -42,6 +43,7 @@ public:
     LogLineStore &logs() { return m_logs; }
     bool streamOpen() const { return m_stream != nullptr; }
     const TunnelAttempts &tunnel() const { return m_tunnel; }
+    BuildResults &results() { return m_results; }
     // The running build to stop when the page goes: the current build, or the
     // opened one while no fetch has succeeded.
     bool isRunning() const;
@@ -93,6 +95,7 @@ private:
     LogLineStore m_logs;
     QPointer<EventStreamClient> m_stream;
     TunnelAttempts m_tunnel;
+    BuildResults m_results;
     // Only the answer of the latest fetch (or stop) may set the current build.
     quint64 m_buildGeneration = 0;
 };

@@ -9,6 +9,7 @@
 #include "commons/detached.h"
 #include "commons/locator.h"
 #include "commons/navigation.h"
+#include "commons/platform/desktop_notifier.h"
 #include "commons/widgets/base_tab_view.h"
 #include "commons/widgets/plain_label.h"
 #include "commons/widgets/spinner.h"
@@ -76,6 +77,7 @@ BuildDetailView::BuildDetailView(BuildProvider &buildProvider, UserProvider &use
 
     connect(m_viewModel, &BuildDetailViewModel::changed, this, &BuildDetailView::render);
     connect(m_viewModel, &BuildDetailViewModel::informationChanged, this, &BuildDetailView::renderInformation);
+    connect(m_viewModel, &BuildDetailViewModel::buildBecameFinal, this, &BuildDetailView::notifyFinal);
     connect(&users, &UserProvider::changed, this, [this, &users] { m_viewModel->updateProviders(users); });
     render();
 }
@@ -147,4 +149,13 @@ void BuildDetailView::goBack()
         if (leave)
             locator().get<Navigation>().pop();
     });
+}
+
+// Only when the user looks elsewhere: the page itself shows the news otherwise.
+void BuildDetailView::notifyFinal(const Build &build)
+{
+    if (window()->isActiveWindow())
+        return;
+    locator().get<DesktopNotifier>().notify(build.name.value_or(QStringLiteral("Build")),
+                                            build.status.value_or(build.statusCode.value_or(QString())));
 }

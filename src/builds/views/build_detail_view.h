@@ -33,6 +33,7 @@ private:
     void render();
     void renderInformation();
     void goBack();
+    void notifyFinal(const Build &build);
 
     BuildDetailViewModel *m_viewModel;
     BuildProgressBar *m_progress = nullptr;

@@ -1,7 +1,9 @@
 #include "builds/views/build_state_panel.h"
 
 #include "builds/view_models/build_detail_view_model.h"
+#include "builds/views/code_patch_panel.h"
 #include "builds/views/connection_panel.h"
+#include "builds/views/ipa_panel.h"
 #include "commons/widgets/spinner.h"
 
 #include <QVBoxLayout>
@@ -60,7 +62,10 @@ QWidget *BuildStatePanel::contentFor(Kind kind)
     case Kind::connection:
         return new ConnectionPanel(m_viewModel, this);
     case Kind::codePatch:
+        return new CodePatchPanel(m_viewModel.results(), m_viewModel.openedBuild().key.value_or(QString()),
+                                  m_viewModel.openedBuild().projectFolder, this);
     case Kind::ipa:
+        return new IpaPanel(m_viewModel.results(), this);
     case Kind::nothing:
         break;
     }

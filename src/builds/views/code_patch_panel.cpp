@@ -11,4 +11,4 @@ CodePatchPanel::CodePatchPanel(BuildResults &results, QString buildKey, std::opt
 {
 }
 
-void CodePatchPanel::render() {}
+void CodePatchPanel::render() { }

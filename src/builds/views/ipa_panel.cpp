@@ -8,8 +8,8 @@ IpaPanel::IpaPanel(BuildResults &results, QWidget *parent)
 {
 }
 
-void IpaPanel::render() {}
+void IpaPanel::render() { }
 
-void IpaPanel::openLink() {}
+void IpaPanel::openLink() { }
 
-void IpaPanel::copyLink() {}
+void IpaPanel::copyLink() { }
