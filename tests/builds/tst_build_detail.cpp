@@ -101,7 +101,8 @@ private:
 
     Build demoBuild(const QString &type, const QString &statusCode)
     {
-        for (const Build &build : *wait(BuildServices::getBuilds()).data) {
+        const auto builds = wait(BuildServices::getBuilds());
+        for (const Build &build : *builds.data) {
             if (build.creator == u"demo" && build.buildType == type && build.statusCode == statusCode)
                 return build;
         }
@@ -151,13 +152,13 @@ private slots:
         QVERIFY(visit.viewModel->streamOpen());
         QVERIFY(visit.logs().startsWith("----- Start of the logs -----\n"));
         QVERIFY(visit.waitStatus("succeeded"));
-        QVERIFY(QTest::qWaitFor([&] { return visit.logs().contains("Build succeeded."); }, 10000));
+        // The fetched log replaces everything, the start line included.
+        QVERIFY(QTest::qWaitFor([&] { return visit.logs().startsWith("Build created.\n"); }, 10000));
 
         QVERIFY(!visit.viewModel->streamOpen());
         QVERIFY(!visit.viewModel->loading());
-        // The fetched log replaced everything, the start line included, and
-        // repeats no line the stream had delivered.
-        QVERIFY(visit.logs().startsWith("Build created.\n"));
+        // It repeats no line the stream had delivered.
+        QVERIFY(visit.logs().endsWith("Build succeeded."));
         QCOMPARE(visit.logs().count("Machine reserved."), 1);
         QCOMPARE(visit.finals.size(), 1);
         QCOMPARE(visit.finals.first().statusCode, QStringLiteral("succeeded"));

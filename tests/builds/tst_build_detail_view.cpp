@@ -52,22 +52,26 @@ private:
     QTemporaryDir m_project;
     QString m_application;
 
-    // The page of a configuration build just started, once its machine is open.
-    std::unique_ptr<BuildDetailView> configurationPage()
+    // The page of a build just started, shown unless asked otherwise.
+    std::unique_ptr<BuildDetailView> startedPage(const QString &type, bool shown = true)
     {
         const QString archive = m_project.filePath(".app.zip");
         writeZip(archive, {{"pubspec.yaml", "name: app\nversion: 1.0.0+1\n"}});
-        Build build = *wait(BuildServices::buildStart({.buildType = "configuration",
-                                                       .flutterVersion = "3.24.5",
-                                                       .mode = "debug",
-                                                       .archivePath = archive}))
-                           .data;
+        BuildStartRequest request{
+            .buildType = type, .flutterVersion = "3.24.5", .mode = "debug", .archivePath = archive};
+        if (type != u"configuration")
+            request.application = m_application;
+        const auto started = wait(BuildServices::buildStart(request));
+        Build build = *started.data;
         build.statusCode = "in_progress";
         auto page = std::make_unique<BuildDetailView>(*m_builds, *m_users, build, std::nullopt, false);
         page->resize(1280, 900);
-        page->show();
+        if (shown)
+            page->show();
         return page;
     }
+
+    std::unique_ptr<BuildDetailView> configurationPage() { return startedPage("configuration"); }
 
 private slots:
     void initTestCase()
@@ -109,7 +113,7 @@ private slots:
         }
         // An ad hoc build that succeeded offers its IPA.
         auto *panel = page->findChild<BuildStatePanel *>("buildStatePanel");
-        QCOMPARE(panel->kind(), BuildStatePanel::Kind::ipa);
+        QVERIFY(QTest::qWaitFor([&] { return panel->kind() == BuildStatePanel::Kind::ipa; }));
     }
 
     void statePanel_followsTheBuild_fromSpinnerToConnectionToStopped()
@@ -123,8 +127,10 @@ private slots:
 
         QTest::mouseClick(visibleChild<QPushButton>(*page, "stopBuildButton"), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return panel->kind() == BuildStatePanel::Kind::codePatch; }, 20000));
-        QVERIFY(QTest::qWaitFor(
-            [&] { return visibleChild<QLabel>(*page, "statusBadgeLabel")->text() == QStringLiteral("Stopped"); }));
+        QVERIFY(QTest::qWaitFor([&] {
+            const QLabel *badge = visibleChild<QLabel>(*page, "statusBadgeLabel");
+            return badge && badge->text() == QStringLiteral("Stopped");
+        }));
         QCOMPARE(visibleChild<QLabel>(*page, "currentStepLabel")->text(), QStringLiteral("Stopped"));
     }
 

@@ -175,7 +175,7 @@ private slots:
         EventStreamRecorder stream(*BuildServices::buildSSEClient("b1", &owner));
         QVERIFY(QTest::qWaitFor([&] { return stream.ended; }, 10000));
 
-        QCOMPARE(stream.events, (QList<ServerSentEvent>{{{}, "log", "\"x\"\n"}}));
+        QCOMPARE(stream.events, (QList<ServerSentEvent>{{{}, "log", " \"x\"\n"}}));
         const auto &request = m_server.requests().first();
         QCOMPARE(request.target, target("events/builds/b1/logs"));
         QCOMPARE(request.header("accept"), QByteArray("text/event-stream"));

@@ -74,8 +74,11 @@ QVariant startedBuildArguments(GalleryDriver &driver, const QString &type)
     const QString archive = project.filePath(QStringLiteral(".app.zip"));
     if (!driver.signedIn() || !writeZip(archive, {{"pubspec.yaml", "name: app\nversion: 1.0.0+1\n"}}))
         return {};
-    const auto started = QCoro::waitFor(BuildServices::buildStart(
-        {.buildType = type, .flutterVersion = "3.24.5", .mode = "debug", .archivePath = archive}));
+    BuildStartRequest request{.buildType = type, .flutterVersion = "3.24.5", .mode = "debug", .archivePath = archive};
+    if (type != u"configuration")
+        request.application =
+            driver.firstRecord(QStringLiteral("api/v1/applications/")).value_or(QJsonObject()).value(u"key").toString();
+    const auto started = QCoro::waitFor(BuildServices::buildStart(request));
     if (started.error)
         return {};
     Build build = *started.data;

@@ -231,7 +231,11 @@ QCoro::Task<> BuildDetailViewModel::exitPage()
     if (!self || m_previewFromList)
         co_return;
     const QString key = buildKey();
-    const auto response = co_await (isRunning() ? BuildServices::buildStop(key) : BuildServices::fetchBuild(key));
+    APIResponse<Build> response;
+    if (isRunning())
+        response = co_await BuildServices::buildStop(key);
+    else
+        response = co_await BuildServices::fetchBuild(key);
     if (!self)
         co_return;
     if (response.error) {
@@ -312,10 +316,13 @@ QCoro::Task<> BuildDetailViewModel::startRustdesk(std::function<QWidget *()> cre
     // Only a build started from this client's form has a project to work on.
     const bool started =
         m_openedBuild.projectFolder && RustdeskLauncher::start(*m_connectionDetails, settings().rustdeskRelayHost);
-    if (!started)
-        co_await defaultModalFunction({}, QStringLiteral("Ok"), credentialsText(*m_connectionDetails),
-                                      QStringLiteral("Connexion settings and credentials"),
-                                      {.contentWidget = std::move(credentialsView), .noSelection = true});
+    if (started)
+        co_return;
+    DefaultModalOptions options;
+    options.contentWidget = std::move(credentialsView);
+    options.noSelection = true;
+    co_await defaultModalFunction({}, QStringLiteral("Ok"), credentialsText(*m_connectionDetails),
+                                  QStringLiteral("Connexion settings and credentials"), options);
 }
 
 QCoro::Task<bool> BuildDetailViewModel::leaveByBackArrow()
@@ -333,13 +340,17 @@ QCoro::Task<bool> BuildDetailViewModel::leaveByBackArrow()
         updateBuildListWithLastBuildInfo();
         co_return true;
     }
+    // Named, not a temporary of the co_await expression: g++ 12 destroys such
+    // temporaries twice.
+    DefaultModalOptions options;
+    options.onConfirmPressed = [self]() -> QCoro::Task<bool> {
+        if (self)
+            co_await self->exitPage();
+        co_return true;
+    };
     const L10n &l10n = locator().get<L10n>();
-    const auto answer = co_await defaultModalFunction(
-        l10n.buildDetailQuitModalCancel(), l10n.buildDetailQuitModalConfirm(), l10n.buildDetailQuitModalContent(),
-        l10n.buildDetailQuitModalTitle(), {.onConfirmPressed = [self]() -> QCoro::Task<bool> {
-            if (self)
-                co_await self->exitPage();
-            co_return true;
-        }});
+    const auto answer =
+        co_await defaultModalFunction(l10n.buildDetailQuitModalCancel(), l10n.buildDetailQuitModalConfirm(),
+                                      l10n.buildDetailQuitModalContent(), l10n.buildDetailQuitModalTitle(), options);
     co_return answer == true;
 }
