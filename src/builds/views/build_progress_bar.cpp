@@ -44,7 +44,6 @@ BuildProgressBar::BuildProgressBar(QWidget *parent)
     setStyleSheet(QStringLiteral("#buildProgressBar { border: 1px solid %1; border-radius: 10px; }")
                       .arg(Colors::css(Colors::inputBorder)));
     setFixedHeight(48);
-    setMaximumWidth(640);
 }
 
 void BuildProgressBar::follow(const Build &build)
@@ -66,4 +65,6 @@ void BuildProgressBar::follow(const Build &build)
     }
     row->addStretch(1);
     setWidget(strip);
+    // As wide as its steps where the header leaves room; it scrolls otherwise.
+    setMinimumWidth(qMin(strip->sizeHint().width() + 2 * frameWidth(), 720));
 }

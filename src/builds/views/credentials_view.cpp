@@ -21,6 +21,6 @@ QWidget *credentialsView(const BuildConnectModel &model)
     label->setText(html);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setStyleSheet(QStringLiteral("color: white; font-size: 18pt;"));
+    label->setStyleSheet(QStringLiteral("color: white; font-size: 18px;"));
     return label;
 }

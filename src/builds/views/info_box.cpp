@@ -19,9 +19,12 @@ public:
         setTextInteractionFlags(Qt::TextSelectableByMouse);
         setToolTip(text);
         setAccessibleName(text);
-        setMinimumWidth(40);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
+
+    // Small, so that the box's width decides and the text is cut to it.
+    QSize sizeHint() const override { return {40, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
