@@ -11,6 +11,7 @@
 #include "apple_development/views/application_form_view.h"
 #include "apple_development/views/applications_list_view.h"
 #include "builds/build_provider.h"
+#include "builds/views/build_detail_view.h"
 #include "builds/views/builds_list_view.h"
 #include "commons/locator.h"
 #include "commons/platform/url_launcher.h"
@@ -94,6 +95,11 @@ QWidget *createPage(const AppRouter::Entry &entry, SharedHolders &holders)
         return new TeamDetailView(entry.arguments.value<TeamDetailRouteArgs>().team,
                                   {holders.get<UserProvider>(), holders.get<TeamProvider>(),
                                    holders.get<ApplicationsProvider>(), holders.get<AppleProvider>()});
+    case Route::BuildDetailRoute: {
+        const auto arguments = entry.arguments.value<BuildDetailRouteArgs>();
+        return new BuildDetailView(holders.get<BuildProvider>(), holders.get<UserProvider>(), arguments.buildObj,
+                                   arguments.tunnelInformation, arguments.previewFromList);
+    }
     default:
         return sectionHeaderPage(entry.route);
     }

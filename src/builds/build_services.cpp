@@ -1,15 +1,10 @@
 #include "builds/build_services.h"
 
-#include "commons/locator.h"
-#include "commons/settings.h"
 #include "commons/dev_log.h"
 #include "commons/http/api_request.h"
-#include "commons/http/network_access.h"
-#include "user/token_model.h"
+#include "commons/http/event_stream_client.h"
 
 #include <QJsonArray>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QUrl>
 
 namespace {
@@ -170,17 +165,12 @@ QCoro::Task<APIResponse<QStringList>> getFlutterVersionList()
     co_return APIResponse<QStringList>::success(*stable + *beta);
 }
 
-QNetworkReply *buildSSEClient(const QString &key)
+EventStreamClient *buildSSEClient(const QString &key, QObject *parent)
 {
-    QNetworkRequest request(QUrl(settings().api + QStringLiteral("/events/builds/")
-                                 + QString::fromLatin1(QUrl::toPercentEncoding(key)) + QStringLiteral("/logs")));
-    request.setRawHeader("accept", "text/event-stream");
-    request.setRawHeader("cache-control", "no-cache");
-    if (locator().isRegistered<TokenModel>())
-        request.setRawHeader("Authorization", "JWT " + locator().get<TokenModel>().token.toUtf8());
-    // The token never follows a redirect to another origin.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    return networkAccess().get(request);
+    auto *client = new EventStreamClient(parent);
+    client->open(QStringLiteral("/events/builds/") + QString::fromLatin1(QUrl::toPercentEncoding(key))
+                 + QStringLiteral("/logs"));
+    return client;
 }
 
 } // namespace BuildServices

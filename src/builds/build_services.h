@@ -13,7 +13,8 @@
 
 #include <optional>
 
-class QNetworkReply;
+class EventStreamClient;
+class QObject;
 
 // What a build start sends; absent inputs are not sent.
 struct BuildStartRequest {
@@ -46,9 +47,9 @@ QCoro::Task<APIResponse<HttpResponse>> downloadCode(QString key);
 // Stable versions, then beta ones; a success without data when either list is missing.
 QCoro::Task<APIResponse<QStringList>> getFlutterVersionList();
 
-// Opens the build's log event stream. The caller owns the reply: its data is the
-// raw event stream, and aborting it ends the subscription.
-QNetworkReply *buildSSEClient(const QString &key);
+// Opens the build's log event stream, owned by `parent`; closing or destroying
+// the client ends the subscription.
+EventStreamClient *buildSSEClient(const QString &key, QObject *parent);
 
 // "api/v1/builds/<key>/" followed by `rest`, the key encoded as one path segment.
 QString buildPath(const QString &key, const QString &rest = {});

@@ -3,10 +3,15 @@
 #include "commons/navigation.h"
 #include "commons/locator.h"
 #include "commons/dev_log.h"
+#include "commons/page_exits.h"
 #include "user/token_manager.h"
 #include "user/user_service.h"
 
 #include <QPointer>
+
+namespace {
+constexpr std::chrono::seconds pageExitLimit{10};
+}
 
 UserProvider::UserProvider(QObject *parent)
     : QObject(parent)
@@ -53,6 +58,11 @@ QCoro::Task<> UserProvider::logout()
     setConnectedUser(std::nullopt);
     m_loggingOut = true;
     emit changed();
+    // Pages leaving on this signal may still need the token (a build stopped on
+    // the way out).
+    co_await pageExits().waitForAll(pageExitLimit);
+    if (!self)
+        co_return;
     co_await TokenManager::clearToken();
     if (!self)
         co_return;

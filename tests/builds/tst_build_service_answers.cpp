@@ -4,10 +4,10 @@
 #include "app/setup_locator.h"
 #include "commons/locator.h"
 #include "builds/build_services.h"
+#include "event_stream_recorder.h"
 #include "test_http_server.h"
 #include "user/token_model.h"
 
-#include <QNetworkReply>
 #include <QTest>
 
 namespace {
@@ -171,10 +171,11 @@ private slots:
     {
         m_server.setReply("GET", target("events/builds/b1/logs"),
                           TestHttpServer::Reply{200, "OK", "event: log\ndata: \"x\"\n\n", "text/event-stream", false});
-        std::unique_ptr<QNetworkReply> stream(BuildServices::buildSSEClient("b1"));
-        QVERIFY(QTest::qWaitFor([&] { return stream->isFinished(); }, 10000));
+        QObject owner;
+        EventStreamRecorder stream(*BuildServices::buildSSEClient("b1", &owner));
+        QVERIFY(QTest::qWaitFor([&] { return stream.ended; }, 10000));
 
-        QCOMPARE(stream->readAll(), QByteArray("event: log\ndata: \"x\"\n\n"));
+        QCOMPARE(stream.events, (QList<ServerSentEvent>{{{}, "log", " \"x\"\n"}}));
         const auto &request = m_server.requests().first();
         QCOMPARE(request.target, target("events/builds/b1/logs"));
         QCOMPARE(request.header("accept"), QByteArray("text/event-stream"));
@@ -187,11 +188,16 @@ private slots:
     {
         m_server.setReply(
             "GET", target("events/builds/b2/logs"),
-            TestHttpServer::Reply{302, "Found", {}, "text/plain", false,
+            TestHttpServer::Reply{302,
+                                  "Found",
+                                  {},
+                                  "text/plain",
+                                  false,
                                   {{"Location", m_server.address().toUtf8() + target("events/builds/b1/logs")}}});
-        std::unique_ptr<QNetworkReply> stream(BuildServices::buildSSEClient("b2"));
-        QVERIFY(QTest::qWaitFor([&] { return stream->isFinished(); }, 10000));
-        QCOMPARE(stream->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 302);
+        QObject owner;
+        EventStreamRecorder stream(*BuildServices::buildSSEClient("b2", &owner));
+        QVERIFY(QTest::qWaitFor([&] { return stream.ended; }, 10000));
+        QVERIFY2(stream.failure.startsWith("HTTP 302"), qPrintable(stream.failure));
         QCOMPARE(m_server.requests().size(), 1);
     }
 };

@@ -7,6 +7,7 @@
 #include "builds/build_services.h"
 #include "commons/http/api_request.h"
 #include "dev_log_capture.h"
+#include "event_stream_recorder.h"
 #include "fake_platform.h"
 #include "local_service.h"
 #include "project_changes.h"
@@ -277,15 +278,16 @@ private slots:
     {
         const Build build = startConfiguration();
         QVERIFY(reachesStatus(*build.key, "config"));
-        std::unique_ptr<QNetworkReply> stream(BuildServices::buildSSEClient(*build.key));
-        QByteArray received;
-        connect(stream.get(), &QNetworkReply::readyRead, this, [&] { received += stream->readAll(); });
-        QVERIFY(QTest::qWaitFor([&] { return !received.isEmpty(); }, 10000)); // subscribed
-        QCOMPARE(stream->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("text/event-stream"));
+        QObject owner;
+        EventStreamClient *client = BuildServices::buildSSEClient(*build.key, &owner);
+        EventStreamRecorder stream(*client);
+        QTest::qWait(500); // subscribed before the stop
 
         wait(BuildServices::buildStop(*build.key));
-        QVERIFY(QTest::qWaitFor([&] { return received.contains("event: status\ndata: stopped"); }, 10000));
-        QVERIFY(received.contains("event: log\ndata: \"Build stopped.\""));
+        const ServerSentEvent stopped{{}, "status", " stopped\n"};
+        const ServerSentEvent stoppedLog{{}, "log", " \"Build stopped.\"\n"};
+        QVERIFY(QTest::qWaitFor([&] { return stream.events.contains(stopped); }, 10000));
+        QVERIFY(stream.events.contains(stoppedLog));
     }
 
     void provider_keepsOnlyTheUsersOwnRunningBuilds()

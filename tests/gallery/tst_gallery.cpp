@@ -8,6 +8,7 @@
 #include "app/application_identity.h"
 #include "app/route_arguments.h"
 #include "app/views/update_dialog.h"
+#include "builds/build_services.h"
 #include "app_version.h"
 #include "commons/locator.h"
 #include "commons/platform/qt_dialog_presenter.h"
@@ -15,6 +16,7 @@
 #include "fake_platform.h"
 #include "gallery_driver.h"
 #include "local_service.h"
+#include "project_changes.h"
 #include "styles/theme.h"
 
 #include <QDir>
@@ -54,14 +56,35 @@ QByteArray newerVersionItem()
         .toUtf8();
 }
 
-QVariant buildDetailArguments(GalleryDriver &driver)
+// A demo build of the list, of the service's build type label and status.
+QVariant listedBuildArguments(GalleryDriver &driver, const QString &type, const QString &statusCode)
 {
-    const auto record = driver.firstRecord(QStringLiteral("api/v1/builds/"), [](const QJsonObject &json) {
+    const auto record = driver.firstRecord(QStringLiteral("api/v1/builds/"), [&](const QJsonObject &json) {
         const auto build = Build::fromJson(json);
-        return build && build->isAdHoc() && build->hasSucceeded();
+        return build && build->buildType == type && build->statusCode == statusCode;
     });
     const auto build = record ? Build::fromJson(*record) : std::nullopt;
     return build ? QVariant::fromValue(BuildDetailRouteArgs{*build, std::nullopt, true}) : QVariant();
+}
+
+// A build of `type` just started from the form, as the start flow opens it.
+QVariant startedBuildArguments(GalleryDriver &driver, const QString &type)
+{
+    static QTemporaryDir project;
+    const QString archive = project.filePath(QStringLiteral(".app.zip"));
+    if (!driver.signedIn() || !writeZip(archive, {{"pubspec.yaml", "name: app\nversion: 1.0.0+1\n"}}))
+        return {};
+    BuildStartRequest request{.buildType = type, .flutterVersion = "3.24.5", .mode = "debug", .archivePath = archive};
+    if (type != u"configuration")
+        request.application =
+            driver.firstRecord(QStringLiteral("api/v1/applications/")).value_or(QJsonObject()).value(u"key").toString();
+    const auto started = QCoro::waitFor(BuildServices::buildStart(request));
+    if (started.error)
+        return {};
+    Build build = *started.data;
+    build.projectFolder = project.path();
+    build.statusCode = QStringLiteral("in_progress");
+    return QVariant::fromValue(BuildDetailRouteArgs{build, TunnelInformation{8080, "localhost", {}}, false});
 }
 
 QVariant teamDetailArguments(GalleryDriver &driver)
@@ -147,8 +170,28 @@ private slots:
             [](GalleryDriver &d) { return d.show(Route::BuildsListRoute) && d.waitFor("buildsTable"); });
         row("builds-start", [](GalleryDriver &d) { return d.show(Route::BuildsRoute); });
         row("build-detail", [](GalleryDriver &d) {
-            const QVariant arguments = buildDetailArguments(d);
-            return arguments.isValid() && d.show(Route::BuildDetailRoute, arguments);
+            const QVariant arguments = listedBuildArguments(d, "ad hoc", "succeeded");
+            return arguments.isValid() && d.show(Route::BuildDetailRoute, arguments) && d.waitFor("buildStatePanel");
+        });
+        row("build-detail-failed", [](GalleryDriver &d) {
+            const QVariant arguments = listedBuildArguments(d, "development", "failed");
+            return arguments.isValid() && d.show(Route::BuildDetailRoute, arguments) && d.waitFor("buildStatePanel");
+        });
+        row("build-detail-running", [](GalleryDriver &d) {
+            const QVariant arguments = startedBuildArguments(d, "development");
+            return arguments.isValid() && d.show(Route::BuildDetailRoute, arguments) && d.waitFor("buildSpinner");
+        });
+        row("build-detail-config", [](GalleryDriver &d) {
+            const QVariant arguments = startedBuildArguments(d, "configuration");
+            return arguments.isValid() && d.show(Route::BuildDetailRoute, arguments)
+                   && d.waitFor("connectToBuildButton") && d.waitFor("tunnelStatusLabel");
+        });
+        row("build-detail-credentials", [](GalleryDriver &d) {
+            return d.waitFor("connectToBuildButton") && d.click("connectToBuildButton")
+                   && d.waitFor("credentialsLabel");
+        });
+        row("build-detail-quit-question", [](GalleryDriver &d) {
+            return d.waitFor("connectToBuildButton") && d.click("backButton") && d.waitFor("confirmDialogButton");
         });
         row("profile", [](GalleryDriver &d) { return d.show(Route::ProfileDetailRoute) && d.waitFor("userInfoCard"); });
         row("profile-generate-dialog", [](GalleryDriver &d) {

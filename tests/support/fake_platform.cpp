@@ -28,6 +28,8 @@ FakePlatform::FakePlatform()
     locator().registerSingleton<FilePicker>(files);
     locator().registerSingleton<Clipboard>(clipboard);
     locator().registerSingleton<Clock>(clock);
+    locator().registerSingleton<WindowCloseInterception>(windowClose);
+    locator().registerSingleton<DesktopNotifier>(notifier);
 }
 
 void FakeClock::advance(std::chrono::milliseconds by)

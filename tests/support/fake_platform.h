@@ -2,10 +2,12 @@
 
 #include "app/update_prompter.h"
 #include "commons/platform/clock.h"
+#include "commons/platform/desktop_notifier.h"
 #include "commons/platform/dialog_presenter.h"
 #include "commons/platform/pickers.h"
 #include "commons/platform/toast_presenter.h"
 #include "commons/platform/url_launcher.h"
+#include "commons/platform/window_close.h"
 #include "memory_secret_store.h"
 
 #include <QList>
@@ -111,6 +113,17 @@ private:
     QList<Due> m_due;
 };
 
+// Records the desktop notifications sent.
+class FakeDesktopNotifier : public DesktopNotifier {
+public:
+    struct Notification {
+        QString title;
+        QString body;
+    };
+    void notify(const QString &title, const QString &body) override { notifications.append({title, body}); }
+    QList<Notification> notifications;
+};
+
 // Records the update offers and answers the scripted choices (none: the prompt
 // went away), "later" when none is left.
 class FakeUpdatePrompter : public UpdatePrompter {
@@ -122,6 +135,31 @@ public:
     }
     QList<UpdateOffer> offers;
     QList<std::optional<UpdateChoice>> choices;
+};
+
+// Stands for the window's close button: requestClose() clicks it, and the test
+// reads whether the window was closed for good.
+class FakeWindowClose : public WindowCloseInterception {
+public:
+    void setPreventClose(bool prevent) override { m_prevent = prevent; }
+    bool isPreventClose() const override { return m_prevent; }
+    void closeForGood() override
+    {
+        m_prevent = false;
+        ++closedForGood;
+    }
+    // What the window's close button does: a request while prevented, else the end.
+    void requestClose()
+    {
+        if (m_prevent)
+            emit closeRequested();
+        else
+            ++closedForGood;
+    }
+    int closedForGood = 0;
+
+private:
+    bool m_prevent = false;
 };
 
 // The fakes, registered in the locator in place of the desktop's services.
@@ -136,4 +174,6 @@ struct FakePlatform {
     std::shared_ptr<FakeFilePicker> files = std::make_shared<FakeFilePicker>();
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    std::shared_ptr<FakeWindowClose> windowClose = std::make_shared<FakeWindowClose>();
+    std::shared_ptr<FakeDesktopNotifier> notifier = std::make_shared<FakeDesktopNotifier>();
 };

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QWidget>
+
+class BuildResults;
+class QLabel;
+class QPushButton;
+class QrCodeView;
+
+// The panel of a succeeded ad hoc build: the IPA address as a QR code, a link and
+// a copy button. Empty while the address is absent.
+class IpaPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit IpaPanel(BuildResults &results, QWidget *parent = nullptr);
+
+private:
+    void render();
+    void openLink();
+    void copyLink();
+
+    BuildResults &m_results;
+};

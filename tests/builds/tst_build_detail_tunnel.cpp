@@ -1,0 +1,207 @@
+// The build page's SSH tunnel against a real OpenSSH server on loopback: its
+// attempts (kept, replaced, cancelled, pinned to the machine's host key) and a
+// configuration build of the local service, whose machine is that sshd, through
+// connect, tunnel and stop.
+
+#include "builds/build_provider.h"
+#include "builds/build_services.h"
+#include "builds/view_models/build_detail_view_model.h"
+#include "builds/view_models/tunnel_attempts.h"
+#include "commons/locator.h"
+#include "dev_log_capture.h"
+#include "fake_platform.h"
+#include "local_service.h"
+#include "loopback_peers.h"
+#include "project_changes.h"
+#include "test_sshd.h"
+#include "user/token_manager.h"
+#include "user/user_provider.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+template<typename Task>
+auto wait(Task &&task)
+{
+    return QCoro::waitFor(std::forward<Task>(task));
+}
+
+SshTunnelSettings settingsFor(int sshPort, int remotePort, int localPort)
+{
+    return SshTunnelSettings{"127.0.0.1", sshPort, TestSshd::password(), remotePort, "localhost", localPort, {}};
+}
+
+bool reachesState(const TunnelAttempts &tunnel, TunnelAttempts::State state)
+{
+    return QTest::qWaitFor([&] { return tunnel.state() == state; }, 20000);
+}
+
+} // namespace
+
+class TestBuildDetailTunnel : public QObject {
+    Q_OBJECT
+
+private:
+    QString m_unavailable;
+    std::unique_ptr<TestSshd> m_sshd;
+    std::unique_ptr<LocalService> m_service;
+    std::unique_ptr<FakePlatform> m_platform;
+    std::unique_ptr<UserProvider> m_users;
+    std::unique_ptr<BuildProvider> m_builds;
+    QTemporaryDir m_project;
+    QString m_archive;
+
+    Build startConfiguration()
+    {
+        auto started = wait(BuildServices::buildStart(
+            {.buildType = "configuration", .flutterVersion = "3.24.5", .mode = "debug", .archivePath = m_archive}));
+        Build build = *started.data;
+        build.projectFolder = m_project.path();
+        build.statusCode = "in_progress";
+        return build;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_unavailable = TestSshd::unavailableReason();
+        if (!m_unavailable.isEmpty())
+            QSKIP(qPrintable(m_unavailable));
+        m_sshd = std::make_unique<TestSshd>();
+        QVERIFY2(m_sshd->isRunning(), m_sshd->log().constData());
+        // The service hands out this sshd as the machine of its configuration builds.
+        qputenv("TARNIX_LOCAL_SSH_PASSWORD", TestSshd::password().toUtf8());
+        m_service =
+            std::make_unique<LocalService>(QStringList{"--speed", "4", "--ssh-port", QString::number(m_sshd->port())});
+        QVERIFY2(m_service->isRunning(), m_service->output().constData());
+        qputenv("TARNIX_API_URL", m_service->address().toUtf8());
+        m_platform = std::make_unique<FakePlatform>();
+        const auto token = wait(TokenManager::generateNewToken("demo@tarnix.local", "tarnix-demo"));
+        locator().registerSingleton(std::make_shared<TokenModel>(*token.data));
+        m_archive = m_project.filePath(".app.zip");
+        QVERIFY(writeZip(m_archive, {{"pubspec.yaml", "name: app\nversion: 1.0.0+1\n"}}));
+        m_users = std::make_unique<UserProvider>();
+        m_builds = std::make_unique<BuildProvider>(*m_users);
+    }
+
+    void sameTarget_keepsTheTunnelThatIsUp()
+    {
+        EchoServer echo;
+        const SshTunnelSettings settings = settingsFor(m_sshd->port(), freeLoopbackPort(), echo.port());
+        DevLogCapture log;
+        TunnelAttempts tunnel;
+        tunnel.open(settings);
+        QVERIFY(reachesState(tunnel, TunnelAttempts::State::forwarding));
+        tunnel.open(settings);
+        QCOMPARE(tunnel.state(), TunnelAttempts::State::forwarding);
+        QCOMPARE(log.lines().count("Try to open SSH"), 1);
+
+        LoopbackClient client(settings.remotePort);
+        QCOMPARE(client.exchange("still the first"), QByteArray("still the first"));
+        wait(tunnel.close());
+        QCOMPARE(tunnel.state(), TunnelAttempts::State::closed);
+        QVERIFY(log.contains("Closed ssh tunnel."));
+    }
+
+    void closeWhileConnecting_cancelsTheAttempt()
+    {
+        const int remotePort = freeLoopbackPort();
+        DevLogCapture log;
+        TunnelAttempts tunnel;
+        tunnel.open(settingsFor(m_sshd->port(), remotePort, freeLoopbackPort()));
+        QCOMPARE(tunnel.state(), TunnelAttempts::State::connecting);
+        wait(tunnel.close());
+        QCOMPARE(tunnel.state(), TunnelAttempts::State::closed);
+        QTest::qWait(300);
+        QVERIFY(!log.contains("Forwarding remote port"));
+        QVERIFY(!LoopbackClient(remotePort).isConnected());
+    }
+
+    void replacedAttempt_failingLater_leavesTheNewOneAlone()
+    {
+        EchoServer echo;
+        DevLogCapture log;
+        TunnelAttempts tunnel;
+        tunnel.open(settingsFor(freeLoopbackPort(), freeLoopbackPort(), echo.port())); // no machine there
+        const SshTunnelSettings second = settingsFor(m_sshd->port(), freeLoopbackPort(), echo.port());
+        tunnel.open(second);
+        QVERIFY(reachesState(tunnel, TunnelAttempts::State::forwarding));
+        QVERIFY(QTest::qWaitFor([&] { return log.contains("ERROR SSH OPEN: "); }));
+        QTest::qWait(200);
+        QCOMPARE(tunnel.state(), TunnelAttempts::State::forwarding);
+        QVERIFY(tunnel.failure().isEmpty());
+        LoopbackClient client(second.remotePort);
+        QCOMPARE(client.exchange("new one"), QByteArray("new one"));
+    }
+
+    void hostKeyChanged_isRefused()
+    {
+        TestSshd other; // another machine, with another host key
+        QVERIFY2(other.isRunning(), other.log().constData());
+        DevLogCapture log;
+        TunnelAttempts tunnel;
+        tunnel.open(settingsFor(m_sshd->port(), freeLoopbackPort(), freeLoopbackPort()));
+        QVERIFY(reachesState(tunnel, TunnelAttempts::State::forwarding));
+        QCOMPARE(tunnel.pinnedHostKey(), m_sshd->hostKeyFingerprint());
+
+        const int remotePort = freeLoopbackPort();
+        tunnel.open(settingsFor(other.port(), remotePort, freeLoopbackPort()));
+        QVERIFY(reachesState(tunnel, TunnelAttempts::State::failed));
+        QVERIFY2(tunnel.failure().contains("host key changed"), qPrintable(tunnel.failure()));
+        QVERIFY(tunnel.failure().contains(other.hostKeyFingerprint()));
+        QVERIFY(log.contains("ERROR SSH OPEN: " + tunnel.failure()));
+        QCOMPARE(tunnel.pinnedHostKey(), m_sshd->hostKeyFingerprint());
+        QVERIFY(!LoopbackClient(remotePort).isConnected());
+    }
+
+    void configurationBuild_connectTunnelStop_data()
+    {
+        QTest::addColumn<std::optional<int>>("asked");
+        QTest::addColumn<bool>("keptAsked");
+        QTest::newRow("none: the tunnel port") << std::optional<int>() << false;
+        QTest::newRow("22, the machine's SSH") << std::optional<int>(22) << false;
+        QTest::newRow("5900, the machine's VNC") << std::optional<int>(5900) << false;
+        QTest::newRow("another port is kept") << std::optional<int>(freeLoopbackPort()) << true;
+    }
+
+    // Connect, tunnel, stop: the build's machine reaches the echo server here.
+    // The machine is this computer, so a tunnel whose remote port is the echo
+    // server's own is refused there; only its settings are checked.
+    void configurationBuild_connectTunnelStop()
+    {
+        QFETCH(std::optional<int>, asked);
+        QFETCH(bool, keptAsked);
+        EchoServer echo;
+        DevLogCapture log;
+        BuildDetailViewModel viewModel(*m_builds, startConfiguration(),
+                                       TunnelInformation{echo.port(), "127.0.0.1", asked}, false);
+        QVERIFY(QTest::qWaitFor([&] { return viewModel.tunnel().state() != TunnelAttempts::State::none; }, 20000));
+        const int expectedRemote = keptAsked ? *asked : echo.port();
+        QCOMPARE(viewModel.tunnel().settings().remotePort, expectedRemote);
+        QCOMPARE(viewModel.tunnel().settings().localPort, echo.port());
+        QVERIFY(viewModel.connectionDetails());
+        if (keptAsked) {
+            QVERIFY(reachesState(viewModel.tunnel(), TunnelAttempts::State::forwarding));
+            QCOMPARE(viewModel.tunnel().pinnedHostKey(), m_sshd->hostKeyFingerprint());
+            LoopbackClient client(expectedRemote);
+            QCOMPARE(client.exchange("through the machine"), QByteArray("through the machine"));
+            QVERIFY(QTest::qWaitFor([&] { return viewModel.tunnel().status().bytesToLocal == 19; }));
+        }
+
+        wait(viewModel.stopBuild());
+        QCOMPARE(viewModel.currentBuild()->statusCode, QStringLiteral("stopped"));
+        const TunnelAttempts::State after = viewModel.tunnel().state();
+        QVERIFY(after == TunnelAttempts::State::closed || after == TunnelAttempts::State::failed);
+        if (keptAsked) {
+            QCOMPARE(after, TunnelAttempts::State::closed);
+            QVERIFY(log.contains("Closed ssh tunnel."));
+            QVERIFY(QTest::qWaitFor([&] { return !LoopbackClient(expectedRemote).isConnected(); }));
+        }
+        QVERIFY(!log.joined().contains(TestSshd::password()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBuildDetailTunnel)
+#include "tst_build_detail_tunnel.moc"
