@@ -10,8 +10,11 @@
 #include "apple_development/views/apple_list_view.h"
 #include "apple_development/views/application_form_view.h"
 #include "apple_development/views/applications_list_view.h"
+#include "app/route_arguments.h"
+#include "builds/views/builds_view.h"
 #include "commons/platform/url_launcher.h"
 #include "commons/widgets/base_tab_view.h"
+#include "commons/widgets/plain_label.h"
 #include "l10n/l10n.h"
 #include "user/user_provider.h"
 #include "user/views/login_view.h"
@@ -50,6 +53,18 @@ QWidget *sectionHeaderPage(Route route)
     return new BaseTabView(options);
 }
 
+// The page of a build until its detail page exists: its key and status.
+QWidget *buildDetailPlaceholder(const QVariant &arguments)
+{
+    const Build build = arguments.value<BuildDetailRouteArgs>().buildObj;
+    BaseTabView::Options options;
+    options.showBackButton = true;
+    options.section = AppRouter::Section::builds;
+    options.title = build.key.value_or(QString());
+    options.body = plainLabel(build.status.value_or(build.statusCode.value_or(QString())));
+    return new BaseTabView(options);
+}
+
 } // namespace
 
 QWidget *createPage(const AppRouter::Entry &entry, SharedHolders &holders)
@@ -65,6 +80,10 @@ QWidget *createPage(const AppRouter::Entry &entry, SharedHolders &holders)
         return new OnboardingFormView;
     case Route::HomeRoute:
         return new HomeView(holders);
+    case Route::BuildsRoute:
+        return new BuildsView(holders.get<ApplicationsProvider>());
+    case Route::BuildDetailRoute:
+        return buildDetailPlaceholder(entry.arguments);
     case Route::AppleListRoute:
         return new AppleListView(holders.get<AppleProvider>());
     case Route::AppleAddRoute:
