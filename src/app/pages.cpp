@@ -21,6 +21,8 @@
 #include "user/views/onboarding_form_view.h"
 #include "user/views/register_view.h"
 
+#include <QLabel>
+
 namespace {
 
 using Route = AppRouter::Route;

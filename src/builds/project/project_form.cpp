@@ -74,7 +74,8 @@ QCoro::Task<> ProjectForm::openFolder(NotAFlutterProjectQuestion onNotAFlutterPr
     if (!self)
         co_return;
     if (folder) {
-        co_await considerFolder(*folder, std::move(onNotAFlutterProject));
+        auto considering = considerFolder(*folder, std::move(onNotAFlutterProject));
+        co_await std::move(considering);
         if (!self)
             co_return;
     }
@@ -87,7 +88,8 @@ QCoro::Task<> ProjectForm::openDroppedFolder(QString folder, NotAFlutterProjectQ
         co_return;
     QPointer self(this);
     setPicking(true);
-    co_await considerFolder(std::move(folder), std::move(onNotAFlutterProject));
+    auto considering = considerFolder(std::move(folder), std::move(onNotAFlutterProject));
+    co_await std::move(considering);
     if (!self)
         co_return;
     setPicking(false);
@@ -97,12 +99,14 @@ QCoro::Task<> ProjectForm::considerFolder(QString folder, NotAFlutterProjectQues
 {
     QPointer self(this);
     if (!fileEntryExists(folder + QStringLiteral("/pubspec.yaml"))) {
-        const bool force = co_await onNotAFlutterProject(
-            QStringLiteral("The selected directory does not appear to be a flutter project"));
+        auto question =
+            onNotAFlutterProject(QStringLiteral("The selected directory does not appear to be a flutter project"));
+        const bool force = co_await std::move(question);
         if (!self || !force)
             co_return;
     }
-    co_await takeFolder(std::move(folder));
+    auto taking = takeFolder(std::move(folder));
+    co_await std::move(taking);
 }
 
 QCoro::Task<> ProjectForm::takeFolder(QString folder)

@@ -30,11 +30,12 @@ using namespace std::chrono;
 // Whether a start goes on after the publication check: a publication whose build
 // number is not above the application's last published one asks first. No when the
 // page went away meanwhile.
-QCoro::Task<bool> buildNumberAccepted(StartFormValues start, QPointer<QObject> page)
+QCoro::Task<bool> buildNumberAccepted(StartFormValues start, QPointer<BuildsViewModel> page)
 {
     if (start.selectedBuildType() != u"publication")
         co_return true;
-    const auto response = co_await ApplicationServices::getApplicationBuildNumber(start.selectedApplication()->key);
+    auto lookup = ApplicationServices::getApplicationBuildNumber(start.selectedApplication()->key);
+    const auto response = co_await std::move(lookup);
     if (!page)
         co_return false;
     const L10n &l10n = locator().get<L10n>();
@@ -47,11 +48,22 @@ QCoro::Task<bool> buildNumberAccepted(StartFormValues start, QPointer<QObject> p
     const auto typed = parseInteger(start.buildNumber);
     if (!published || !typed || *typed > *published)
         co_return true;
-    const auto answer = co_await defaultModalFunction(
+    auto question = defaultModalFunction(
         l10n.buildsStartWarningBuildNumberCancel(), l10n.buildsStartWarningBuildNumberContinue(),
         l10n.buildsStartWarningBuildNumberContent(QString::number(*typed), QString::number(*published)),
         l10n.buildsStartWarningBuildNumberTitle());
+    const auto answer = co_await std::move(question);
     co_return page &&answer == true;
+}
+
+// What will be packed from `folder`, its ignore file's failure included.
+ProjectListing listingOf(const QString &folder)
+{
+    const IgnoreRules rules = IgnoreRules::read(folder);
+    ProjectListing listing = listProject(folder, rules);
+    if (listing.error.isEmpty())
+        listing.error = rules.error;
+    return listing;
 }
 
 // A build the service created for a start nobody waits for any more is stopped.
@@ -230,14 +242,16 @@ QCoro::Task<> BuildsViewModel::openFolder(NotAFlutterProjectQuestion onNotAFlutt
 {
     if (m_loading)
         co_return;
-    co_await takeFolderFrom(m_form->openFolder(std::move(onNotAFlutterProject)));
+    auto choosing = takeFolderFrom(m_form->openFolder(std::move(onNotAFlutterProject)));
+    co_await std::move(choosing);
 }
 
 QCoro::Task<> BuildsViewModel::openDroppedFolder(QString folder, NotAFlutterProjectQuestion onNotAFlutterProject)
 {
     if (m_loading || !QFileInfo(folder).isDir())
         co_return;
-    co_await takeFolderFrom(m_form->openDroppedFolder(std::move(folder), std::move(onNotAFlutterProject)));
+    auto choosing = takeFolderFrom(m_form->openDroppedFolder(std::move(folder), std::move(onNotAFlutterProject)));
+    co_await std::move(choosing);
 }
 
 QCoro::Task<> BuildsViewModel::takeFolderFrom(QCoro::Task<> choosing)
@@ -267,16 +281,11 @@ QCoro::Task<> BuildsViewModel::listUploadContents(QString folder)
     m_uploadContents.reset();
     emit uploadContentsChanged();
     emit changed();
-    ProjectListing listing = co_await QtConcurrent::run([folder] {
-        const IgnoreRules rules = IgnoreRules::read(folder);
-        ProjectListing found = listProject(folder, rules);
-        if (found.error.isEmpty())
-            found.error = rules.error;
-        return found;
-    });
+    QFuture<ProjectListing> listing = QtConcurrent::run(&listingOf, folder);
+    co_await listing;
     if (!self || m_listedFolder != folder)
         co_return;
-    m_uploadContents = std::move(listing);
+    m_uploadContents = listing.result();
     emit uploadContentsChanged();
     emit changed();
 }
@@ -302,7 +311,8 @@ QCoro::Task<> BuildsViewModel::startBuild(ErrorReporter onError)
     m_progress = {};
     setLoading(true);
     if (checkForm(start)) {
-        bool accepted = co_await buildNumberAccepted(start, QPointer<QObject>(this));
+        auto checking = buildNumberAccepted(start, self);
+        bool accepted = co_await std::move(checking);
         if (!self)
             co_return;
         if (accepted && saveSettings) {
@@ -312,7 +322,8 @@ QCoro::Task<> BuildsViewModel::startBuild(ErrorReporter onError)
             }
         }
         if (accepted) {
-            co_await upload(start, std::move(onError));
+            auto uploading = upload(start, std::move(onError));
+            co_await std::move(uploading);
             if (!self)
                 co_return;
         }
@@ -340,7 +351,8 @@ QCoro::Task<> BuildsViewModel::upload(StartFormValues start, ErrorReporter onErr
 {
     QPointer self(this);
     const QString folder = *start.folder;
-    const ArchiveResult packed = co_await packFolder(folder);
+    auto packing = packFolder(folder);
+    const ArchiveResult packed = co_await std::move(packing);
     if (!self)
         co_return;
     if (!packed.isOk()) {
@@ -360,7 +372,8 @@ QCoro::Task<> BuildsViewModel::upload(StartFormValues start, ErrorReporter onErr
     emit changed();
     BuildStartRequest request = startRequestOf(start);
     request.monitor = &monitor;
-    const auto response = co_await BuildServices::buildStart(request);
+    auto sending = BuildServices::buildStart(std::move(request));
+    const auto response = co_await std::move(sending);
     deleteArchive(folder);
     const bool wanted = self && !monitor.isCancelled();
     if (!wanted && !response.error)
