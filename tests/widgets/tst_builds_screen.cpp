@@ -118,7 +118,7 @@ private slots:
         QVERIFY(!shows(page, "sshTunnelCard")); // only for configuration builds
 
         page->findChild<ExpansionTileCard *>("advancedSettingsCard")->toggle();
-        QCOMPARE(page->findChild<TextFormInput *>("flavorInput")->text(), QStringLiteral("prod"));
+        QTRY_COMPARE(page->findChild<TextFormInput *>("flavorInput")->text(), QStringLiteral("prod"));
         const std::pair<const char *, const char *> named[]{
             {"applicationMenu", "Application"},
             {"buildTypeMenu", "Build type"},

@@ -267,7 +267,8 @@ QWidget *BuildStartForm::advancedSettings()
     layout->addWidget(target);
     m_flavor = panelInput(layout, l10n.buildsStartFormFlavorLabel(), l10n.buildsStartFormFlavorPlaceholder(), "flavor",
                           "flavorInput", int(TextField::flavor));
-    render();
+    // Drawn once the card holds the panel.
+    QMetaObject::invokeMethod(this, &BuildStartForm::render, Qt::QueuedConnection);
     return panel;
 }
 
@@ -287,7 +288,8 @@ QWidget *BuildStartForm::sshTunnelSettings()
     m_tunnelRemotePort = panelInput(layout, l10n.buildsStartFormTunnelRemotePortLabel(),
                                     l10n.buildsStartFormTunnelRemotePortPlaceholder(), "tunnel-remote-port",
                                     "tunnelRemotePortInput", int(TextField::tunnelRemotePort));
-    render();
+    // Drawn once the card holds the panel.
+    QMetaObject::invokeMethod(this, &BuildStartForm::render, Qt::QueuedConnection);
     return panel;
 }
 
