@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScrollArea>
 #include <QMetaEnum>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -92,6 +93,20 @@ bool expand(GalleryDriver &driver, const QString &name)
         return false;
     qobject_cast<ExpansionTileCard *>(driver.find(name))->expand();
     return true;
+}
+
+// Scrolls the page until the widget named `name` is in sight.
+bool scrollTo(GalleryDriver &driver, const QString &name)
+{
+    QWidget *widget = driver.find(name);
+    for (QWidget *parent = widget; parent; parent = parent->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(parent)) {
+            QTest::qWait(300); // the card's opening animation
+            scroll->ensureWidgetVisible(widget, 0, 200);
+            return true;
+        }
+    }
+    return false;
 }
 
 QVariant teamDetailArguments(GalleryDriver &driver)
@@ -184,15 +199,18 @@ private slots:
             return pickProject(d, m_project) && expand(d, "advancedSettingsCard") && expand(d, "sshTunnelCard")
                    && d.type("appVersionInput", "1.2") && d.type("tunnelPortInput", "70000")
                    && d.type("tunnelHostInput", "") && d.click("startBuildButton")
-                   && d.waitUntil("the tunnel host message", [&d] {
-                          const auto labels = d.find("tunnelHostInput")->findChildren<QLabel *>();
-                          return std::any_of(labels.begin(), labels.end(), [](QLabel *label) {
-                              return label->isVisible() && label->text() == u"Enter a tunnel host";
-                          });
-                      });
+                   && d.waitUntil("the tunnel host message",
+                                  [&d] {
+                                      const auto labels = d.find("tunnelHostInput")->findChildren<QLabel *>();
+                                      return std::any_of(labels.begin(), labels.end(), [](QLabel *label) {
+                                          return label->isVisible() && label->text() == u"Enter a tunnel host";
+                                      });
+                                  })
+                   && scrollTo(d, "tunnelPortInput");
         });
         row("builds-start-upload-panel", [this](GalleryDriver &d) {
-            return pickProject(d, m_project) && expand(d, "uploadContentsCard") && d.waitFor("uploadContentsPanel");
+            return pickProject(d, m_project) && expand(d, "uploadContentsCard") && d.waitFor("uploadContentsPanel")
+                   && scrollTo(d, "uploadContentsPanel");
         });
         row("builds-start-progress", [this](GalleryDriver &d) {
             if (!pickProject(d, m_largeProject) || !d.type("appVersionInput", "") || !d.type("tunnelPortInput", "")
