@@ -14,8 +14,10 @@
 #include "builds/views/build_detail_view.h"
 #include "builds/views/builds_list_view.h"
 #include "commons/locator.h"
+#include "builds/views/builds_view.h"
 #include "commons/platform/url_launcher.h"
 #include "commons/widgets/base_tab_view.h"
+#include "commons/widgets/plain_label.h"
 #include "l10n/l10n.h"
 #include "profile/profile_provider.h"
 #include "profile/views/profile_detail_view.h"
@@ -26,6 +28,8 @@
 #include "user/views/login_view.h"
 #include "user/views/onboarding_form_view.h"
 #include "user/views/register_view.h"
+
+#include <QLabel>
 
 namespace {
 
@@ -79,6 +83,8 @@ QWidget *createPage(const AppRouter::Entry &entry, SharedHolders &holders)
         return new ProfileDetailView(holders.get<ProfileProvider>(), holders.get<UserProvider>());
     case Route::BuildsListRoute:
         return new BuildsListView(holders.get<BuildProvider>(), &openBuildFromList);
+    case Route::BuildsRoute:
+        return new BuildsView(holders.get<ApplicationsProvider>());
     case Route::AppleListRoute:
         return new AppleListView(holders.get<AppleProvider>());
     case Route::AppleAddRoute:

@@ -62,7 +62,8 @@ MultipartFields startFields(const BuildStartRequest &request)
 QCoro::Task<APIResponse<QJsonValue>> sendStart(const BuildStartRequest &request)
 {
     return APIRequest::multiPartRequest(QStringLiteral("api/v1/builds/"),
-                                        {{QStringLiteral("source"), request.archivePath}}, startFields(request));
+                                        {{QStringLiteral("source"), request.archivePath}}, startFields(request),
+                                        request.monitor);
 }
 
 } // namespace

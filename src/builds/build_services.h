@@ -4,8 +4,10 @@
 #include "builds/build_connect_model.h"
 #include "commons/http/api_response.h"
 #include "commons/http/http_response.h"
+#include "commons/http/upload_monitor.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +30,7 @@ struct BuildStartRequest {
     QString mode = {};
     std::optional<QString> target = {};
     QString archivePath = {}; // the source archive, streamed from disk
+    QPointer<UploadMonitor> monitor = {}; // follows the archive's upload and can stop it
 };
 
 // The build endpoints. Stateless; every operation completes later and never throws.

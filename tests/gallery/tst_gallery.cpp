@@ -14,18 +14,24 @@
 #include "commons/platform/qt_dialog_presenter.h"
 #include "commons/platform/qt_toast_presenter.h"
 #include "fake_platform.h"
+#include "commons/widgets/expansion_tile_card.h"
 #include "gallery_driver.h"
 #include "local_service.h"
 #include "project_changes.h"
+#include "project_fixture.h"
 #include "styles/theme.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QScrollArea>
 #include <QMetaEnum>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVersionNumber>
+
+#include <algorithm>
 
 using Route = AppRouter::Route;
 using Reach = std::function<bool(GalleryDriver &)>;
@@ -87,6 +93,45 @@ QVariant startedBuildArguments(GalleryDriver &driver, const QString &type)
     return QVariant::fromValue(BuildDetailRouteArgs{build, TunnelInformation{8080, "localhost", {}}, false});
 }
 
+// A Flutter project with a little of everything the upload panel tells about.
+void writeProject(ProjectFixture &project, qsizetype assetBytes)
+{
+    ProjectFixture::writeFile(project.inProject("pubspec.yaml"), "name: demo_app\nversion: 1.2.0+13\n");
+    ProjectFixture::writeFile(project.inProject(".tarnix"), "flutter=3.24.5\n");
+    ProjectFixture::writeFile(project.inProject(".tarnixignore"), "docs/\n*.log\n");
+    ProjectFixture::writeFile(project.inProject("lib/main.dart"), ProjectFixture::text(6000));
+    ProjectFixture::writeFile(project.inProject("ios/Runner/Info.plist"), ProjectFixture::text(900));
+    ProjectFixture::writeFile(project.inProject("assets/video.bin"), ProjectFixture::randomBytes(assetBytes));
+    ProjectFixture::writeFile(project.inProject("docs/notes.md"), ProjectFixture::text(300));
+    ProjectFixture::writeFile(project.inProject("build/app.dill"), ProjectFixture::randomBytes(1000));
+    ProjectFixture::writeFile(project.inProject("ios/AuthKey_K9L8M7N6P5.p8"), "not a real key");
+    ProjectFixture::writeFile(project.outside("shared_widgets/lib/button.dart"), ProjectFixture::text(400));
+    ProjectFixture::makeLink(project.inProject("shared_widgets"), project.outside("shared_widgets"));
+}
+
+// Expands the card named `name` on the shown page.
+bool expand(GalleryDriver &driver, const QString &name)
+{
+    if (!driver.waitFor(name))
+        return false;
+    qobject_cast<ExpansionTileCard *>(driver.find(name))->expand();
+    return true;
+}
+
+// Scrolls the page until the widget named `name` is in sight.
+bool scrollTo(GalleryDriver &driver, const QString &name)
+{
+    QWidget *widget = driver.find(name);
+    for (QWidget *parent = widget; parent; parent = parent->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(parent)) {
+            QTest::qWait(300); // the card's opening animation
+            scroll->ensureWidgetVisible(widget, 0, 200);
+            return true;
+        }
+    }
+    return false;
+}
+
 QVariant teamDetailArguments(GalleryDriver &driver)
 {
     const auto record = driver.firstRecord(QStringLiteral("api/v1/teams/"));
@@ -112,6 +157,15 @@ private:
     std::unique_ptr<FakePlatform> m_platform;
     std::unique_ptr<App> m_app;
     std::unique_ptr<GalleryDriver> m_driver;
+    ProjectFixture m_project;
+    ProjectFixture m_largeProject;
+
+    bool pickProject(GalleryDriver &driver, const ProjectFixture &project)
+    {
+        m_platform->files->setNextFolder(project.folder());
+        return driver.show(Route::BuildsRoute) && driver.click("folderSelectButton")
+               && driver.waitFor("startBuildButton");
+    }
 
 private slots:
     void initTestCase()
@@ -128,6 +182,8 @@ private slots:
         feed.write(newerVersionItem());
         feed.close();
 
+        writeProject(m_project, 200'000);
+        writeProject(m_largeProject, 60'000'000); // an upload that takes a while
         m_platform = std::make_unique<FakePlatform>();
         Theme::apply(*qApp);
         m_service.pause(); // the first row shows the splash before the service answers
@@ -169,6 +225,34 @@ private slots:
         row("home-builds-list",
             [](GalleryDriver &d) { return d.show(Route::BuildsListRoute) && d.waitFor("buildsTable"); });
         row("builds-start", [](GalleryDriver &d) { return d.show(Route::BuildsRoute); });
+        row("builds-start-folder", [this](GalleryDriver &d) { return pickProject(d, m_project); });
+        row("builds-start-panels-errors", [this](GalleryDriver &d) {
+            return pickProject(d, m_project) && expand(d, "advancedSettingsCard") && expand(d, "sshTunnelCard")
+                   && d.type("appVersionInput", "1.2") && d.type("tunnelPortInput", "70000")
+                   && d.type("tunnelHostInput", "") && d.click("startBuildButton")
+                   && d.waitUntil("the tunnel host message",
+                                  [&d] {
+                                      const auto labels = d.find("tunnelHostInput")->findChildren<QLabel *>();
+                                      return std::any_of(labels.begin(), labels.end(), [](QLabel *label) {
+                                          return label->isVisible() && label->text() == u"Enter a tunnel host";
+                                      });
+                                  })
+                   && scrollTo(d, "tunnelPortInput");
+        });
+        row("builds-start-upload-panel", [this](GalleryDriver &d) {
+            return pickProject(d, m_project) && expand(d, "uploadContentsCard") && d.waitFor("uploadContentsPanel")
+                   && scrollTo(d, "uploadContentsPanel");
+        });
+        row("builds-start-progress", [this](GalleryDriver &d) {
+            if (!pickProject(d, m_largeProject) || !d.type("appVersionInput", "") || !d.type("tunnelPortInput", "")
+                || !d.type("tunnelHostInput", "localhost"))
+                return false;
+            m_service.pause(); // the upload waits part way
+            return d.click("startBuildButton") && d.waitUntil("the upload's progress", [&d] {
+                auto *progress = qobject_cast<QLabel *>(d.find("startProgressLabel"));
+                return progress && progress->text().startsWith(QStringLiteral("Uploading"));
+            });
+        });
         row("build-detail", [](GalleryDriver &d) {
             const QVariant arguments = listedBuildArguments(d, "ad hoc", "succeeded");
             return arguments.isValid() && d.show(Route::BuildDetailRoute, arguments) && d.waitFor("buildStatePanel");

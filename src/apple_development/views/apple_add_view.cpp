@@ -1,7 +1,7 @@
 #include "apple_development/views/apple_add_view.h"
 
 #include "apple_development/view_models/apple_add_view_model.h"
-#include "apple_development/views/form_column.h"
+#include "commons/widgets/form_column.h"
 #include "commons/detached.h"
 #include "commons/locator.h"
 #include "commons/navigation.h"

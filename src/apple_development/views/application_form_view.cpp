@@ -1,7 +1,7 @@
 #include "apple_development/views/application_form_view.h"
 
 #include "apple_development/view_models/application_form_view_model.h"
-#include "apple_development/views/form_column.h"
+#include "commons/widgets/form_column.h"
 #include "commons/detached.h"
 #include "commons/locator.h"
 #include "commons/platform/url_launcher.h"

@@ -129,6 +129,9 @@ ArchiveResult packIntoArchive(const QString &folder, const IgnoreRules &rules, c
         return ArchiveResult::failed(listing.error);
     for (const QString &loop : listing.skippedLoops)
         devLog(QStringLiteral("Archive: skipped %1, a link back to a folder that contains it").arg(loop));
+    // Files from outside the project travel too (shared local packages): the log names them.
+    for (const OutsideLink &link : listing.outsideLinks)
+        devLog(QStringLiteral("Archive: %1 leads outside the project, to %2").arg(link.name, link.target));
     for (const ArchiveItem &item : listing.items) {
         if (item.size > largestFile)
             return ArchiveResult::failed(

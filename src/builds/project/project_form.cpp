@@ -73,19 +73,40 @@ QCoro::Task<> ProjectForm::openFolder(NotAFlutterProjectQuestion onNotAFlutterPr
     const auto folder = co_await locator().get<FilePicker>().pickFolder(locator().get<L10n>().buildsFolderSelect());
     if (!self)
         co_return;
-    bool accepted = folder.has_value();
-    if (accepted && !fileEntryExists(*folder + QStringLiteral("/pubspec.yaml"))) {
-        accepted = co_await onNotAFlutterProject(
-            QStringLiteral("The selected directory does not appear to be a flutter project"));
-        if (!self)
-            co_return;
-    }
-    if (accepted) {
-        co_await takeFolder(*folder);
+    if (folder) {
+        auto considering = considerFolder(*folder, std::move(onNotAFlutterProject));
+        co_await std::move(considering);
         if (!self)
             co_return;
     }
     setPicking(false);
+}
+
+QCoro::Task<> ProjectForm::openDroppedFolder(QString folder, NotAFlutterProjectQuestion onNotAFlutterProject)
+{
+    if (m_picking)
+        co_return;
+    QPointer self(this);
+    setPicking(true);
+    auto considering = considerFolder(std::move(folder), std::move(onNotAFlutterProject));
+    co_await std::move(considering);
+    if (!self)
+        co_return;
+    setPicking(false);
+}
+
+QCoro::Task<> ProjectForm::considerFolder(QString folder, NotAFlutterProjectQuestion onNotAFlutterProject)
+{
+    QPointer self(this);
+    if (!fileEntryExists(folder + QStringLiteral("/pubspec.yaml"))) {
+        auto question =
+            onNotAFlutterProject(QStringLiteral("The selected directory does not appear to be a flutter project"));
+        const bool force = co_await std::move(question);
+        if (!self || !force)
+            co_return;
+    }
+    auto taking = takeFolder(std::move(folder));
+    co_await std::move(taking);
 }
 
 QCoro::Task<> ProjectForm::takeFolder(QString folder)

@@ -32,6 +32,9 @@ public:
 
     // The Folder field's picker. Failures to read the project's files are shown as error toasts.
     QCoro::Task<> openFolder(NotAFlutterProjectQuestion onNotAFlutterProject = askToForceNotAFlutterProject);
+    // A folder dropped on the form, taken as if it had been picked.
+    QCoro::Task<> openDroppedFolder(QString folder,
+                                    NotAFlutterProjectQuestion onNotAFlutterProject = askToForceNotAFlutterProject);
     // The Target field's picker: a file inside the folder becomes the target.
     QCoro::Task<> pickTargetFile();
 
@@ -45,6 +48,7 @@ signals:
 
 private:
     void setPicking(bool picking);
+    QCoro::Task<> considerFolder(QString folder, NotAFlutterProjectQuestion onNotAFlutterProject);
     QCoro::Task<> takeFolder(QString folder);
     QCoro::Task<> chooseInstalledFlutterVersion();
 

@@ -335,18 +335,25 @@ QCoro::Task<APIResponse<QJsonValue>> APIRequest::deleteRequest(QString path)
 }
 
 QCoro::Task<APIResponse<QJsonValue>> APIRequest::multiPartRequest(QString path, QList<MultipartFile> files,
-                                                                  MultipartFields fields)
+                                                                  MultipartFields fields,
+                                                                  QPointer<UploadMonitor> monitor)
 {
-    return catchErrors(
-        [](QString path, QList<MultipartFile> files, MultipartFields fields) -> QCoro::Task<APIResponse<QJsonValue>> {
-            const QNetworkRequest request = buildRequest(path, getHeaders(true, true));
-            std::unique_ptr<QHttpMultiPart> multiPart = buildMultiPart(files, fields);
-            QNetworkReply *reply = networkAccess().post(request, multiPart.get());
-            multiPart.release()->setParent(reply);
-            const HttpResponse response = co_await receive(reply);
-            const QJsonValue body = decodeData(response);
-            if (response.isSuccess())
-                co_return APIResponse<QJsonValue>::success(body);
-            co_return failureFromStatus(response, body, QString::fromUtf8(response.reasonPhrase));
-        }(std::move(path), std::move(files), std::move(fields)));
+    return catchErrors([](QString path, QList<MultipartFile> files, MultipartFields fields,
+                          QPointer<UploadMonitor> monitor) -> QCoro::Task<APIResponse<QJsonValue>> {
+        if (monitor && monitor->isCancelled())
+            throw RequestFailure{APIErrors::defaultError, QStringLiteral("upload cancelled")};
+        const QNetworkRequest request = buildRequest(path, getHeaders(true, true));
+        std::unique_ptr<QHttpMultiPart> multiPart = buildMultiPart(files, fields);
+        QNetworkReply *reply = networkAccess().post(request, multiPart.get());
+        multiPart.release()->setParent(reply);
+        if (monitor) {
+            QObject::connect(reply, &QNetworkReply::uploadProgress, monitor, &UploadMonitor::progressed);
+            QObject::connect(monitor, &UploadMonitor::cancelRequested, reply, &QNetworkReply::abort);
+        }
+        const HttpResponse response = co_await receive(reply);
+        const QJsonValue body = decodeData(response);
+        if (response.isSuccess())
+            co_return APIResponse<QJsonValue>::success(body);
+        co_return failureFromStatus(response, body, QString::fromUtf8(response.reasonPhrase));
+    }(std::move(path), std::move(files), std::move(fields), std::move(monitor)));
 }

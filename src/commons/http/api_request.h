@@ -2,12 +2,14 @@
 
 #include "commons/http/api_response.h"
 #include "commons/http/http_response.h"
+#include "commons/http/upload_monitor.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 
 #include <QCoroTask>
@@ -47,8 +49,10 @@ public:
     static QCoro::Task<APIResponse<QJsonValue>> postOrdered(QString path, OrderedJsonObject body,
                                                             bool authenticated = true);
     static QCoro::Task<APIResponse<QJsonValue>> deleteRequest(QString path);
+    // `monitor`, when given, follows the bytes sent and can stop the transfer.
     static QCoro::Task<APIResponse<QJsonValue>> multiPartRequest(QString path, QList<MultipartFile> files,
-                                                                 MultipartFields fields);
+                                                                 MultipartFields fields,
+                                                                 QPointer<UploadMonitor> monitor = nullptr);
 };
 
 // The building blocks of the operations above; public so that their rules can

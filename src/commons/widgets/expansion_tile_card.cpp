@@ -94,3 +94,11 @@ void ExpansionTileCard::toggle()
     m_animation->setEndValue(*m_expanded ? full : 0);
     m_animation->start();
 }
+
+void ExpansionTileCard::expand()
+{
+    if (*m_expanded && m_content)
+        return;
+    *m_expanded = false;
+    toggle();
+}

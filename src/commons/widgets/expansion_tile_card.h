@@ -22,6 +22,9 @@ public:
     bool isExpanded() const { return *m_expanded; }
     QWidget *content() const { return m_content; }
     void toggle();
+    // Opens the card unless it is open already; its owner may have set the open flag
+    // before the content was built.
+    void expand();
 
 private:
     int revealedHeight() const;

@@ -137,7 +137,11 @@ private slots:
 
         QCOMPARE(entryNames(entries), (QStringList{"LICENSE", "lib/shared/", "lib/shared/theme.dart"}));
         QCOMPARE(entryNamed(entries, "LICENSE")->content, QByteArray("MIT\n"));
-        QCOMPARE(log.lines(), QStringList{"Archive: skipped lib/again, a link back to a folder that contains it"});
+        // Files from outside the project are named too.
+        QCOMPARE(log.lines(),
+                 (QStringList{"Archive: skipped lib/again, a link back to a folder that contains it",
+                              "Archive: LICENSE leads outside the project, to " + project.outside("LICENSE"),
+                              "Archive: lib/shared leads outside the project, to " + project.outside("shared")}));
     }
 
     void archive_neverHoldsItself_evenWhenTheFolderIsReachedThroughALink()

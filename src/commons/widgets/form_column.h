@@ -8,7 +8,7 @@ class QLabel;
 class QVBoxLayout;
 class TextFormInput;
 
-// The column of the Apple section's forms, at most 700 pixels wide.
+// The column of a section page's form, at most 700 pixels wide.
 class FormColumn : public QWidget {
     Q_OBJECT
 public:

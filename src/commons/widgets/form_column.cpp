@@ -1,4 +1,4 @@
-#include "apple_development/views/form_column.h"
+#include "commons/widgets/form_column.h"
 
 #include "commons/platform/url_launcher.h"
 #include "commons/widgets/form_frame.h"
