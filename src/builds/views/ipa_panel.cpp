@@ -39,6 +39,7 @@ IpaPanel::IpaPanel(BuildResults &results, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_content);
+    outer->addStretch();
 
     QLabel *text = plainLabel(locator().get<L10n>().buildDetailIPA(), m_content);
     text->setWordWrap(true);
@@ -59,6 +60,7 @@ IpaPanel::IpaPanel(BuildResults &results, QWidget *parent)
     auto *layout = new QVBoxLayout(m_content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(codeRow);
+    layout->setSpacing(16);
     layout->addLayout(linkRow);
 
     connect(m_link, &QPushButton::clicked, this, &IpaPanel::openLink);
