@@ -1,5 +1,108 @@
 #include "builds/build_results.h"
 
+#include "builds/build_services.h"
+#include "builds/git_command.h"
+#include "commons/dev_log.h"
+#include "commons/locator.h"
+#include "commons/platform/dialog_presenter.h"
+#include "commons/platform/pickers.h"
+#include "commons/platform/toast_presenter.h"
+#include "commons/utils/file_replacement.h"
+#include "l10n/l10n.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <functional>
+
+namespace {
+
+const QString codeFileName = QStringLiteral("source.zip");
+const QString patchFileName = QStringLiteral("tarnix.patch");
+
+using Download = std::function<QCoro::Task<APIResponse<qint64>>(StreamedBody body, QObject *owner)>;
+
+// What became of a download into a file of the project folder.
+struct FileDownload {
+    APIResponse<qint64> response;
+    QString writeError; // why the file could not be written; empty when it was, or when the request failed
+};
+
+void showPlainToast(const QString &text)
+{
+    locator().get<ToastPresenter>().show({Toast::Kind::plain, {}, text, Toast::defaultDuration});
+}
+
+// One toast per field error; a write failure is told the same way. A transport
+// failure, which has neither, only re-enables the button.
+void reportFailure(const FileDownload &download, const QString &fileName)
+{
+    if (!download.writeError.isEmpty()) {
+        devWarning(QStringLiteral("%1: %2").arg(fileName, download.writeError));
+        showPlainToast(QStringLiteral("Error: ")
+                       + locator().get<L10n>().buildDetailResultWriteError(fileName, download.writeError));
+        return;
+    }
+    for (const QString &message : download.response.errors)
+        showPlainToast(QStringLiteral("Error: ") + message);
+}
+
+// Streams the download into `path`, which is replaced only once the whole body is
+// there. `owner` going away abandons the transfer.
+QCoro::Task<FileDownload> downloadToFile(Download download, QString path, QObject *owner,
+                                         std::function<void(DownloadProgress)> progress)
+{
+    FileReplacement file(path);
+    if (!file.open())
+        co_return FileDownload{APIResponse<qint64>::failure(), file.errorString()};
+    StreamedBody body{[&file](QByteArrayView piece) { return file.write(piece); },
+                      [progress](qint64 received, qint64 total) {
+                          progress({received, total});
+                      }};
+    // Awaited on a line of its own: GCC 12 mishandles co_await inside a braced initializer.
+    APIResponse<qint64> response = co_await download(std::move(body), owner);
+    FileDownload outcome{std::move(response), {}};
+    if (!outcome.response.error && !file.commit())
+        outcome.response = APIResponse<qint64>::failure();
+    if (outcome.response.error)
+        outcome.writeError = file.errorString();
+    co_return outcome;
+}
+
+enum class GitApply { check, stat, apply };
+
+// The arguments of `git apply` for the patch file `patch`.
+QStringList gitApply(GitApply step, const QString &patch)
+{
+    switch (step) {
+    case GitApply::check:
+        return {QStringLiteral("apply"), QStringLiteral("--check"), patch};
+    case GitApply::stat:
+        return {QStringLiteral("apply"), QStringLiteral("--stat"), patch};
+    case GitApply::apply:
+        break;
+    }
+    return {QStringLiteral("apply"), patch};
+}
+
+bool saysThereIsNoPatch(const APIResponse<qint64> &response)
+{
+    const auto nonFieldError = response.errors.constFind(QStringLiteral("non_field_errors"));
+    return nonFieldError != response.errors.cend() && nonFieldError->contains(QStringLiteral("no patch"));
+}
+
+// Git's own words for why it refused, or why it could not say.
+QString refusalOf(const GitOutcome &git)
+{
+    if (git.end == GitOutcome::End::timedOut)
+        return locator().get<L10n>().buildDetailApplyPatchTimedOut();
+    const QString errorOutput = git.errorOutput.trimmed();
+    return errorOutput.isEmpty() ? git.output.trimmed() : errorOutput;
+}
+
+} // namespace
+
 BuildResults::BuildResults(QObject *parent)
     : QObject(parent)
 {
@@ -7,27 +110,161 @@ BuildResults::BuildResults(QObject *parent)
 
 BuildResults::~BuildResults() = default;
 
-QCoro::Task<> BuildResults::fetchIPA(QString)
+QCoro::Task<> BuildResults::fetchIPA(QString key)
 {
-    co_return;
+    QPointer self(this);
+    const auto response = co_await BuildServices::getIPA(key);
+    if (!self)
+        co_return;
+    devLog(QStringLiteral("response.data ") + response.data.value_or(QString()));
+    if (response.error)
+        co_return;
+    m_ipaAddress = response.data;
+    emit changed();
 }
 
 QCoro::Task<std::optional<QString>> BuildResults::destinationFolder(std::optional<QString> projectFolder)
 {
-    co_return projectFolder;
+    if (projectFolder)
+        co_return projectFolder;
+    if (m_chosenFolder)
+        co_return m_chosenFolder;
+    QPointer self(this);
+    const std::optional<QString> folder =
+        co_await locator().get<FilePicker>().pickFolder(locator().get<L10n>().buildDetailResultsFolderTitle());
+    if (self && folder)
+        m_chosenFolder = folder;
+    co_return folder;
 }
 
-QCoro::Task<> BuildResults::downloadCode(QString, QString)
+QCoro::Task<> BuildResults::downloadCode(QString key, QString folder)
 {
-    co_return;
+    if (m_codeDownloadStatus != CodeDownloadStatus::nothing)
+        co_return;
+    QPointer self(this);
+    m_codeProgress = {};
+    setCodeDownloadStatus(CodeDownloadStatus::downloading);
+    devLog(QStringLiteral("Download code"));
+    const Download request = [key](StreamedBody body, QObject *owner) {
+        return BuildServices::downloadCode(key, std::move(body), owner);
+    };
+    const std::function<void(DownloadProgress)> showProgress = [self](DownloadProgress progress) {
+        if (self)
+            self->setProgress(self->m_codeProgress, progress);
+    };
+    const QString path = folder + u'/' + codeFileName;
+    const FileDownload download = co_await downloadToFile(request, path, this, showProgress);
+    if (!self)
+        co_return;
+    if (download.response.error) {
+        reportFailure(download, codeFileName);
+        setCodeDownloadStatus(CodeDownloadStatus::nothing);
+        co_return;
+    }
+    showSuccessToast(QStringLiteral("Code downloaded in source.zip"));
+    setCodeDownloadStatus(CodeDownloadStatus::downloaded);
 }
 
-QCoro::Task<> BuildResults::downloadPatch(QString, QString)
+QCoro::Task<> BuildResults::downloadPatch(QString key, QString folder)
 {
-    co_return;
+    if (m_patchStatus != PatchStatus::nothing)
+        co_return;
+    QPointer self(this);
+    m_patchProgress = {};
+    setPatchStatus(PatchStatus::downloading);
+    devLog(QStringLiteral("download patch"));
+    const QString path = folder + u'/' + patchFileName;
+    const Download request = [key](StreamedBody body, QObject *owner) {
+        return BuildServices::downloadPatch(key, std::move(body), owner);
+    };
+    const std::function<void(DownloadProgress)> showProgress = [self](DownloadProgress progress) {
+        if (self)
+            self->setProgress(self->m_patchProgress, progress);
+    };
+    const FileDownload download = co_await downloadToFile(request, path, this, showProgress);
+    if (!self)
+        co_return;
+    if (download.response.error) {
+        reportFailure(download, patchFileName);
+        setPatchStatus(saysThereIsNoPatch(download.response) ? PatchStatus::errorDownload : PatchStatus::nothing);
+        co_return;
+    }
+    m_patchFilePath = path;
+    devLog(QStringLiteral("patchFilePath: ") + path);
+    showSuccessToast(QStringLiteral("Patch downloaded"));
+    setPatchStatus(PatchStatus::downloaded);
 }
 
 QCoro::Task<> BuildResults::applyPatch()
 {
-    co_return;
+    if (m_patchStatus != PatchStatus::downloaded || !m_patchFilePath)
+        co_return;
+    QPointer self(this);
+    setPatchStatus(PatchStatus::applying);
+    devLog(QStringLiteral("apply patch"));
+    const QString patch = QFileInfo(*m_patchFilePath).absoluteFilePath();
+    const QString folder = QFileInfo(patch).absolutePath();
+
+    // Nothing is changed before git has said the whole patch applies and the user
+    // has seen what it changes.
+    const GitOutcome check = co_await runGit(gitApply(GitApply::check, patch), folder);
+    if (!self)
+        co_return;
+    if (!check.succeeded())
+        co_return co_await refuse(check);
+    const GitOutcome summary = co_await runGit(gitApply(GitApply::stat, patch), folder);
+    if (!self)
+        co_return;
+    if (!summary.succeeded())
+        co_return co_await refuse(summary);
+    const L10n &l10n = locator().get<L10n>();
+    const std::optional<bool> confirmed = co_await defaultModalFunction(
+        l10n.buildDetailApplyPatchModalCancel(), l10n.buildDetailApplyPatchModalConfirm(),
+        l10n.buildDetailApplyPatchModalContent(summary.output.trimmed()), l10n.buildDetailApplyPatchModalTitle());
+    if (!self)
+        co_return;
+    if (confirmed != true) {
+        setPatchStatus(PatchStatus::downloaded);
+        co_return;
+    }
+
+    const GitOutcome apply = co_await runGit(gitApply(GitApply::apply, patch), folder);
+    if (!self)
+        co_return;
+    if (!apply.succeeded())
+        co_return co_await refuse(apply);
+    devLog(QStringLiteral("Patch applied"));
+    showSuccessToast(QStringLiteral("Patch applied"));
+    setPatchStatus(PatchStatus::applied);
+}
+
+QCoro::Task<> BuildResults::refuse(GitOutcome git)
+{
+    setPatchStatus(PatchStatus::errorApply);
+    if (git.end == GitOutcome::End::notStarted) {
+        showErrorToast(QStringLiteral("Error: ") + git.startError);
+        co_return;
+    }
+    devWarning(QStringLiteral("git apply: ") + refusalOf(git));
+    const L10n &l10n = locator().get<L10n>();
+    co_await defaultModalFunction({}, l10n.buildDetailApplyPatchRefusedConfirm(), refusalOf(git),
+                                  l10n.buildDetailApplyPatchRefusedTitle(), {.noSelection = true});
+}
+
+void BuildResults::setCodeDownloadStatus(CodeDownloadStatus status)
+{
+    m_codeDownloadStatus = status;
+    emit changed();
+}
+
+void BuildResults::setPatchStatus(PatchStatus status)
+{
+    m_patchStatus = status;
+    emit changed();
+}
+
+void BuildResults::setProgress(DownloadProgress &progress, DownloadProgress value)
+{
+    progress = value;
+    emit changed();
 }

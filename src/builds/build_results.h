@@ -9,6 +9,8 @@
 
 #include <optional>
 
+struct GitOutcome;
+
 // How far a download into the project folder has come; `total` is -1 while the
 // service has not said the size.
 struct DownloadProgress {
@@ -51,6 +53,11 @@ signals:
     void changed();
 
 private:
+    QCoro::Task<> refuse(GitOutcome git);
+    void setCodeDownloadStatus(CodeDownloadStatus status);
+    void setPatchStatus(PatchStatus status);
+    void setProgress(DownloadProgress &progress, DownloadProgress value);
+
     std::optional<QString> m_ipaAddress;
     CodeDownloadStatus m_codeDownloadStatus = CodeDownloadStatus::nothing;
     PatchStatus m_patchStatus = PatchStatus::nothing;

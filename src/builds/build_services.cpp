@@ -144,9 +144,14 @@ QCoro::Task<APIResponse<QString>> getLogs(QString key)
         response.data->toString().replace(QStringLiteral("\\n"), QStringLiteral("\n")));
 }
 
-QCoro::Task<APIResponse<HttpResponse>> downloadCode(QString key)
+QCoro::Task<APIResponse<qint64>> downloadCode(QString key, StreamedBody body, QObject *owner)
 {
-    return APIRequest::getRaw(buildPath(key, QStringLiteral("result/")));
+    return APIRequest::getStreamed(buildPath(key, QStringLiteral("result/")), std::move(body), owner);
+}
+
+QCoro::Task<APIResponse<qint64>> downloadPatch(QString key, StreamedBody body, QObject *owner)
+{
+    return APIRequest::getStreamed(buildPath(key, QStringLiteral("patch/")), std::move(body), owner);
 }
 
 QCoro::Task<APIResponse<QStringList>> getFlutterVersionList()

@@ -2,6 +2,7 @@
 
 #include "builds/build.h"
 #include "builds/build_connect_model.h"
+#include "commons/http/api_request.h"
 #include "commons/http/api_response.h"
 #include "commons/http/http_response.h"
 #include "commons/http/upload_monitor.h"
@@ -45,8 +46,9 @@ QCoro::Task<APIResponse<BuildConnectModel>> buildConnect(QString key);
 QCoro::Task<APIResponse<QString>> getIPA(QString key);
 // The whole log, its escaped line breaks turned into real ones.
 QCoro::Task<APIResponse<QString>> getLogs(QString key);
-// The result archive, undecoded.
-QCoro::Task<APIResponse<HttpResponse>> downloadCode(QString key);
+// The result archive and the patch, undecoded, streamed into `body` (see APIRequest::getStreamed).
+QCoro::Task<APIResponse<qint64>> downloadCode(QString key, StreamedBody body, QObject *owner);
+QCoro::Task<APIResponse<qint64>> downloadPatch(QString key, StreamedBody body, QObject *owner);
 // Stable versions, then beta ones; a success without data when either list is missing.
 QCoro::Task<APIResponse<QStringList>> getFlutterVersionList();
 

@@ -156,14 +156,16 @@ private slots:
         wait(BuildServices::buildConnect(key));
         wait(BuildServices::getIPA(key));
         wait(BuildServices::getLogs(key));
-        wait(BuildServices::downloadCode(key));
+        wait(BuildServices::downloadCode(key, {[](QByteArrayView) { return true; }}, nullptr));
+        wait(BuildServices::downloadPatch(key, {[](QByteArrayView) { return true; }}, nullptr));
 
         QStringList requests;
         for (const auto &request : m_server.requests())
             requests.append(QString::fromUtf8(request.method + ' ' + request.target));
         QCOMPARE(requests, QStringList({"GET " + target(encoded), "POST " + target(encoded + "stop/"),
                                         "GET " + target(encoded + "connect"), "GET " + target(encoded + "ipa/"),
-                                        "GET " + target(encoded + "logs/"), "GET " + target(encoded + "result/")}));
+                                        "GET " + target(encoded + "logs/"), "GET " + target(encoded + "result/"),
+                                        "GET " + target(encoded + "patch/")}));
         QCOMPARE(m_server.requests().at(1).body, QByteArray("{}"));
     }
 

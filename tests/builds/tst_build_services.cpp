@@ -260,11 +260,19 @@ private slots:
 
     void downloadCode_givesTheArchiveBytes()
     {
-        const auto code = wait(BuildServices::downloadCode(*demoBuild("configuration", "stopped").key));
+        QByteArray bytes;
+        const StreamedBody body{[&bytes](QByteArrayView piece) {
+            bytes += piece;
+            return true;
+        }};
+        const auto code = wait(BuildServices::downloadCode(*demoBuild("configuration", "stopped").key, body, nullptr));
         QVERIFY(!code.error);
-        QVERIFY(code.data->body.startsWith("PK\x03\x04"));
-        const auto none = wait(BuildServices::downloadCode(*demoBuild("ad hoc", "succeeded").key));
+        QVERIFY(bytes.startsWith("PK\x03\x04"));
+        QCOMPARE(*code.data, bytes.size());
+        bytes.clear();
+        const auto none = wait(BuildServices::downloadCode(*demoBuild("ad hoc", "succeeded").key, body, nullptr));
         QCOMPARE(none.errors.value("non_field_errors"), QStringLiteral("There is no result for this build."));
+        QVERIFY(bytes.isEmpty());
     }
 
     void getFlutterVersionList_stableThenBeta()

@@ -137,6 +137,12 @@ void TestHttpServer::answer(QTcpSocket *socket, const Reply &reply)
     socket->write(head);
     if (reply.stall == Stall::afterHead)
         return;
+    if (reply.cutAfter >= 0) {
+        socket->write(reply.body.left(reply.cutAfter));
+        socket->flush();
+        socket->abort();
+        return;
+    }
     if (reply.byteInterval == 0) {
         socket->write(reply.body);
         socket->disconnectFromHost();

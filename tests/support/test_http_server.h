@@ -27,6 +27,7 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers{}; // sent after the status line
         Stall stall = Stall::none;
         int byteInterval = 0; // milliseconds between the body's bytes; 0 sends it at once
+        qsizetype cutAfter = -1; // the connection drops after this many bytes of the body; -1 sends it whole
     };
 
     struct Request {

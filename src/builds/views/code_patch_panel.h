@@ -6,8 +6,8 @@
 #include <optional>
 
 class BuildResults;
-class QPushButton;
 class QProgressBar;
+class QPushButton;
 
 // The panel of a stopped configuration build: download the code, download the
 // patch, apply the patch. Without a project folder the downloads ask where to go.
@@ -23,4 +23,9 @@ private:
     BuildResults &m_results;
     QString m_buildKey;
     std::optional<QString> m_projectFolder;
+    QPushButton *m_codeButton;
+    QProgressBar *m_codeProgress;
+    QPushButton *m_patchButton;
+    QProgressBar *m_patchProgress;
+    QPushButton *m_applyButton;
 };

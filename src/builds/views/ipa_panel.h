@@ -3,8 +3,7 @@
 #include <QWidget>
 
 class BuildResults;
-class QLabel;
-class QPushButton;
+class LinkButton;
 class QrCodeView;
 
 // The panel of a succeeded ad hoc build: the IPA address as a QR code, a link and
@@ -20,4 +19,7 @@ private:
     void copyLink();
 
     BuildResults &m_results;
+    QWidget *m_content;
+    QrCodeView *m_qrCode;
+    LinkButton *m_link;
 };

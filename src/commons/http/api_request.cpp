@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QStringDecoder>
 
 #include <QCoroNetworkReply>
@@ -50,23 +51,88 @@ bool isTransferFailure(QNetworkReply::NetworkError error)
     return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
-// Waits for the whole answer. A failure without any HTTP status, or one that cut
-// the answer short after its status line, is thrown.
+// The answer of a finished reply with `body`. A failure without any HTTP status,
+// or one that cut the answer short after its status line, is thrown.
+HttpResponse answerOf(const QNetworkReply &reply, QByteArray body)
+{
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || isTransferFailure(reply.error()))
+        throw RequestFailure{kindOfNetworkError(reply.error()), reply.errorString()};
+
+    HttpResponse response;
+    response.statusCode = status.toInt();
+    response.reasonPhrase = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    response.headers = reply.rawHeaderPairs();
+    response.body = std::move(body);
+    return response;
+}
+
+// Waits for the whole answer.
 QCoro::Task<HttpResponse> receive(QNetworkReply *rawReply)
 {
     ReplyPointer reply(rawReply);
     co_await reply.get();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || isTransferFailure(reply->error()))
-        throw RequestFailure{kindOfNetworkError(reply->error()), reply->errorString()};
-
-    HttpResponse response;
-    response.statusCode = status.toInt();
-    response.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-    response.headers = reply->rawHeaderPairs();
-    response.body = reply->readAll();
-    co_return response;
+    co_return answerOf(*reply, reply->readAll());
 }
+
+// Hands the successful body of a streamed answer on as it arrives and keeps the
+// body of a failed one, which is small, for decoding.
+class BodyRelay {
+public:
+    BodyRelay(QNetworkReply &reply, StreamedBody &body)
+        : m_reply(reply)
+        , m_body(body)
+    {
+    }
+
+    void take()
+    {
+        if (m_refused)
+            return;
+        const QByteArray piece = m_reply.readAll();
+        if (!isSuccessStatus()) {
+            m_failureBody += piece.left(failureBodyLimit - m_failureBody.size());
+            return;
+        }
+        if (piece.isEmpty())
+            return;
+        m_received += piece.size();
+        if (!m_body.write(piece)) {
+            m_refused = true;
+            // Later, so that the reply does not finish inside its own readyRead.
+            QMetaObject::invokeMethod(&m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
+            return;
+        }
+        m_body.progress(m_received, announcedSize());
+    }
+
+    // The size of the body as sent, when the answer says it and the body arrives
+    // as sent (not compressed on the way); -1 otherwise.
+    qint64 announcedSize() const
+    {
+        const QVariant length = m_reply.header(QNetworkRequest::ContentLengthHeader);
+        if (!length.isValid() || m_reply.hasRawHeader("Content-Encoding"))
+            return -1;
+        return length.toLongLong();
+    }
+
+    bool refused() const { return m_refused; }
+    qint64 received() const { return m_received; }
+    QByteArray failureBody() const { return m_failureBody; }
+    bool isSuccessStatus() const
+    {
+        return m_reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() / 100 == 2;
+    }
+
+private:
+    static constexpr qsizetype failureBodyLimit = 1024 * 1024;
+
+    QNetworkReply &m_reply;
+    StreamedBody &m_body;
+    qint64 m_received = 0;
+    QByteArray m_failureBody;
+    bool m_refused = false;
+};
 
 QNetworkRequest buildRequest(const QString &path, const Headers &headers)
 {
@@ -297,6 +363,40 @@ QCoro::Task<APIResponse<HttpResponse>> APIRequest::getRaw(QString path)
             co_return APIResponse<HttpResponse>::success(std::move(response));
         co_return APIResponse<HttpResponse>::from(getAPIResponse(response));
     }(std::move(path)));
+}
+
+QCoro::Task<APIResponse<qint64>> APIRequest::getStreamed(QString path, StreamedBody body, QObject *owner)
+{
+    return catchErrors([](QString path, StreamedBody body,
+                          QPointer<QObject> owner) -> QCoro::Task<APIResponse<qint64>> {
+        const QNetworkRequest request = buildRequest(path, getHeaders(true));
+        devLog(request.url().toString());
+        ReplyPointer reply(networkAccess().get(request));
+        const bool owned = owner;
+        if (owned)
+            QObject::connect(owner, &QObject::destroyed, reply.get(), &QNetworkReply::abort, Qt::QueuedConnection);
+        BodyRelay relay(*reply, body);
+        // Ends with this frame, so that nothing reaches the relay once it is gone.
+        const QObject relayContext;
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, &relayContext, [&relay] { relay.take(); });
+        co_await reply.get();
+        relay.take();
+        if (relay.refused() || (owned && !owner))
+            co_return APIResponse<qint64>::failure(APIErrors::defaultError);
+        const HttpResponse response = answerOf(*reply, relay.failureBody());
+        if (relay.isSuccessStatus()) {
+            // A connection that ends early can look like a finished answer: the size decides.
+            const qint64 announced = relay.announcedSize();
+            if (announced >= 0 && announced != relay.received())
+                throw RequestFailure{APIErrors::socketError,
+                                     QStringLiteral("%1 of %2 bytes received").arg(relay.received()).arg(announced)};
+            co_return APIResponse<qint64>::success(relay.received());
+        }
+        if (response.isSuccess()) // a redirect, not followed: nothing came down
+            co_return APIResponse<qint64>::from(
+                failureFromStatus(response, QJsonObject(), QString::fromUtf8(response.reasonPhrase)));
+        co_return APIResponse<qint64>::from(getAPIResponse(response));
+    }(std::move(path), std::move(body), owner));
 }
 
 QCoro::Task<APIResponse<QJsonValue>> APIRequest::post(QString path, QJsonObject body, bool authenticated)

@@ -14,6 +14,10 @@
 
 #include <QCoroTask>
 
+#include <functional>
+
+class QObject;
+
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
 // One file part of a multipart request, streamed from disk.
@@ -36,6 +40,14 @@ struct OrderedJsonObject {
     QList<QPair<QString, QJsonValue>> members;
 };
 
+// Where a download goes, piece by piece as it arrives.
+struct StreamedBody {
+    // False stops the transfer (the piece could not be stored).
+    std::function<bool(QByteArrayView piece)> write;
+    // The bytes received so far and the size announced (-1 when unknown).
+    std::function<void(qint64 received, qint64 total)> progress = [](qint64, qint64) {};
+};
+
 // Every request to the service. Paths are relative to the REST root and carry no
 // leading "/". No operation ever throws: failures come back as failed responses.
 class APIRequest {
@@ -44,6 +56,11 @@ public:
     // A GET whose successful answer is handed back untouched (downloads); a failed
     // one is decoded like any other.
     static QCoro::Task<APIResponse<HttpResponse>> getRaw(QString path);
+    // A GET whose successful answer goes to `body` as it arrives, never held whole;
+    // the data is the number of bytes received. A failed answer is decoded like any
+    // other and reaches no `body`. The transfer is abandoned, as a failure, when
+    // `body` refuses a piece or `owner` (when given) goes away.
+    static QCoro::Task<APIResponse<qint64>> getStreamed(QString path, StreamedBody body, QObject *owner);
     static QCoro::Task<APIResponse<QJsonValue>> post(QString path, QJsonObject body = {}, bool authenticated = true);
     // A POST whose body keeps its members in the order given.
     static QCoro::Task<APIResponse<QJsonValue>> postOrdered(QString path, OrderedJsonObject body,

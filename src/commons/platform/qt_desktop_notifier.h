@@ -2,11 +2,15 @@
 
 #include "commons/platform/desktop_notifier.h"
 
-#include <QPointer>
-#include <QSystemTrayIcon>
+#include <QObject>
+
+#include <memory>
+
+class QSystemTrayIcon;
 
 // The desktop's notifications over D-Bus (org.freedesktop.Notifications); where
-// the session bus has no such service, a balloon of the system tray.
+// the session bus has no such service, or no session bus at all, a message of
+// the system tray.
 class QtDesktopNotifier : public DesktopNotifier {
 public:
     QtDesktopNotifier();
@@ -16,5 +20,7 @@ public:
 private:
     void notifyInTray(const QString &title, const QString &body);
 
-    QPointer<QSystemTrayIcon> m_trayIcon;
+    // Drops the answers of calls still on the bus once this notifier is gone.
+    QObject m_context;
+    std::unique_ptr<QSystemTrayIcon> m_trayIcon;
 };

@@ -1,10 +1,9 @@
 #include "commons/utils/small_files.h"
 
+#include "commons/utils/file_replacement.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-
-#include <filesystem>
 
 bool fileEntryExists(const QString &path)
 {
@@ -29,22 +28,8 @@ SmallFileContent readSmallFile(const QString &path, qint64 limit)
 
 QString replaceFile(const QString &path, const QByteArray &content)
 {
-    const QFileInfo target(path);
-    QTemporaryFile temporary(target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
-    if (!temporary.open() || temporary.write(content) != content.size() || !temporary.flush())
-        return temporary.errorString();
-    // A regular file keeps its permissions; a new file (or one replacing a link) gets the usual ones.
-    const QFileDevice::Permissions permissions =
-        target.isFile() && !target.isSymLink()
-            ? target.permissions()
-            : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    temporary.setPermissions(permissions);
-    temporary.close();
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(temporary.fileName().toStdU16String()),
-                            std::filesystem::path(path.toStdU16String()), error);
-    if (error)
-        return QString::fromStdString(error.message());
-    temporary.setAutoRemove(false);
+    FileReplacement file(path);
+    if (!file.open() || !file.write(content) || !file.commit())
+        return file.errorString();
     return {};
 }

@@ -1,0 +1,56 @@
+#include "commons/widgets/qr_code_view.h"
+
+#include <QPainter>
+
+#include <QrCode.hpp>
+
+namespace {
+
+// Light modules the reader needs around the code.
+constexpr int quietZone = 4;
+
+} // namespace
+
+QrCodeView::QrCodeView(QWidget *parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedSize(sizeHint());
+}
+
+void QrCodeView::setText(const QString &text)
+{
+    m_modules.clear();
+    update();
+    if (text.isEmpty())
+        return;
+    try {
+        const qrcodegen::QrCode code =
+            qrcodegen::QrCode::encodeText(text.toUtf8().constData(), qrcodegen::QrCode::Ecc::LOW);
+        m_modules.assign(code.getSize(), std::vector<bool>(code.getSize()));
+        for (int y = 0; y < code.getSize(); ++y) {
+            for (int x = 0; x < code.getSize(); ++x)
+                m_modules[y][x] = code.getModule(x, y);
+        }
+    } catch (const qrcodegen::data_too_long &) {
+        // Longer than any QR code holds: nothing is drawn rather than a wrong code.
+    }
+}
+
+void QrCodeView::paintEvent(QPaintEvent *)
+{
+    if (m_modules.empty())
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    // Whole pixels per module, so that neighbouring modules neither overlap nor leave seams.
+    const int size = int(m_modules.size());
+    const int module = qMax(1, qMin(width(), height()) / (size + 2 * quietZone));
+    const QPoint origin((width() - size * module) / 2, (height() - size * module) / 2);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            if (m_modules[y][x])
+                painter.fillRect(QRect(origin + QPoint(x, y) * module, QSize(module, module)), Qt::black);
+        }
+    }
+}

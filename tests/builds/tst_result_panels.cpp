@@ -1,0 +1,176 @@
+// Wiring of the IPA panel and the code and patch panel, on the offscreen
+// platform, with the service played by a programmable server on loopback.
+
+#include "builds/build_results.h"
+#include "builds/views/code_patch_panel.h"
+#include "builds/views/ipa_panel.h"
+#include "commons/locator.h"
+#include "commons/widgets/qr_code_view.h"
+#include "dev_log_capture.h"
+#include "fake_platform.h"
+#include "screenshots.h"
+#include "styles/theme.h"
+#include "test_http_server.h"
+#include "user/token_model.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QByteArray rootPath = "/root";
+const QString ipaAddress = QStringLiteral("https://downloads.tarnix.test/ipa/b1/app.ipa?token=a&b=c");
+
+} // namespace
+
+class TestResultPanels : public QObject {
+    Q_OBJECT
+
+private:
+    TestHttpServer m_server;
+    std::unique_ptr<FakePlatform> m_platform;
+
+    void answerIpa(const QString &address)
+    {
+        m_server.setReply("GET", rootPath + "/api/v1/builds/b1/ipa/",
+                          TestHttpServer::json(200, "OK", R"({"url":")" + address.toUtf8() + R"("})"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Theme::apply(*qApp);
+        qputenv("TARNIX_API_URL", m_server.address().toUtf8() + rootPath);
+        m_server.setReply("GET", rootPath + "/api/v1/builds/b1/result/",
+                          {200, "OK", "PK\x03\x04 archive", "application/zip"});
+    }
+
+    void init()
+    {
+        m_platform = std::make_unique<FakePlatform>();
+        locator().registerSingleton(std::make_shared<TokenModel>(TokenModel{"header.payload.signature"}));
+        m_server.clearRequests();
+    }
+
+    void ipaPanel_isEmptyUntilTheAddressComes_thenShowsCodeAndLink()
+    {
+        BuildResults results;
+        IpaPanel panel(results);
+        panel.resize(900, 320);
+        panel.show();
+        auto *link = panel.findChild<QPushButton *>("ipaLinkButton");
+        auto *qrCode = panel.findChild<QrCodeView *>();
+        QVERIFY(link && qrCode);
+        QVERIFY(!link->isVisible());
+
+        answerIpa(ipaAddress);
+        QCoro::waitFor(results.fetchIPA("b1"));
+
+        QVERIFY(link->isVisible());
+        QCOMPARE(link->accessibleName(), ipaAddress);
+        QCOMPARE(link->text(), QString(ipaAddress).replace("&", "&&")); // shown as written, no shortcut mark
+        QVERIFY(qrCode->modules().size() >= 21);
+        keepScreenshot(&panel, "build-detail-ipa-panel");
+    }
+
+    void ipaLink_opensOnlyWebAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("web");
+        QTest::addColumn<bool>("systemOpens");
+        QTest::newRow("https") << ipaAddress << true << true;
+        QTest::newRow("http") << "http://127.0.0.1:8000/media/ipa/b1/app.ipa" << true << true;
+        QTest::newRow("https the system cannot open") << ipaAddress << true << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false << true;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false << true;
+        QTest::newRow("custom scheme") << "itms-services://?action=download-manifest" << false << true;
+        QTest::newRow("not an address") << "not an address" << false << true;
+    }
+
+    void ipaLink_opensOnlyWebAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, web);
+        QFETCH(bool, systemOpens);
+        m_platform->urls->canOpen = systemOpens;
+        answerIpa(address);
+        BuildResults results;
+        QCoro::waitFor(results.fetchIPA("b1"));
+        IpaPanel panel(results);
+        DevLogCapture log;
+
+        panel.findChild<QPushButton *>("ipaLinkButton")->click();
+
+        QCOMPARE(m_platform->urls->opened, web ? QList<QUrl>{QUrl(address)} : QList<QUrl>());
+        QCOMPARE(log.contains("Could not launch " + address), !(web && systemOpens));
+    }
+
+    void copyButton_putsTheAddressOnTheClipboard_andSaysSo()
+    {
+        answerIpa(ipaAddress);
+        BuildResults results;
+        QCoro::waitFor(results.fetchIPA("b1"));
+        IpaPanel panel(results);
+        auto *copy = panel.findChild<QToolButton *>("copyIpaButton");
+        QVERIFY(copy);
+        QCOMPARE(copy->accessibleName(), QStringLiteral("Copy IPA url"));
+
+        copy->click();
+
+        QCOMPARE(m_platform->clipboard->copied, QStringList{ipaAddress});
+        QCOMPARE(m_platform->toasts->toasts.size(), 1);
+        QCOMPARE(m_platform->toasts->toasts.first().kind, Toast::Kind::success);
+        QCOMPARE(m_platform->toasts->toasts.first().title, QStringLiteral("IPA url copied"));
+    }
+
+    void codePatchPanel_withoutProjectFolder_asksWhereBeforeDownloading()
+    {
+        BuildResults results;
+        CodePatchPanel panel(results, "b1", std::nullopt);
+        panel.resize(900, 360);
+        panel.show();
+        auto *code = panel.findChild<QPushButton *>("downloadCodeButton");
+        auto *patch = panel.findChild<QPushButton *>("downloadPatchButton");
+        auto *apply = panel.findChild<QPushButton *>("applyPatchButton");
+        QVERIFY(code && patch && apply);
+        QCOMPARE(code->text(), QStringLiteral("Download Code"));
+        QCOMPARE(patch->text(), QStringLiteral("Download Patch"));
+        QCOMPARE(apply->text(), QStringLiteral("Apply Patch (Git)"));
+        QVERIFY(code->isEnabled() && patch->isEnabled() && !apply->isEnabled());
+        QVERIFY(!panel.findChild<QProgressBar *>("codeDownloadProgressBar")->isVisible());
+        keepScreenshot(&panel, "build-detail-code-patch-panel");
+
+        code->click(); // the picker is cancelled
+        QTRY_COMPARE(m_platform->files->titles.size(), 1);
+        QTest::qWait(50);
+        QVERIFY(m_server.requests().isEmpty());
+        QVERIFY(code->isEnabled());
+
+        QTemporaryDir chosen;
+        m_platform->files->setNextFolder(chosen.path());
+        code->click();
+        QTRY_COMPARE(code->text(), QStringLiteral("Code Downloaded"));
+        QVERIFY(!code->isEnabled());
+        QVERIFY(QFile::exists(QDir(chosen.path()).filePath("source.zip")));
+        QCOMPARE(m_platform->files->titles.size(), 2);
+    }
+
+    void codePatchPanel_withProjectFolder_downloadsThereWithoutAsking()
+    {
+        QTemporaryDir project;
+        BuildResults results;
+        CodePatchPanel panel(results, "b1", project.path());
+        panel.findChild<QPushButton *>("downloadCodeButton")->click();
+        QTRY_VERIFY(QFile::exists(QDir(project.path()).filePath("source.zip")));
+        QVERIFY(m_platform->files->titles.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestResultPanels)
+#include "tst_result_panels.moc"
