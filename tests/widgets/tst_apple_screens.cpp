@@ -18,6 +18,7 @@
 #include "styles/theme.h"
 #include "user/view_models/login_view_model.h"
 #include "user/view_models/register_view_model.h"
+#include "widget_queries.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,22 +34,6 @@ using Route = AppRouter::Route;
 using Section = AppRouter::Section;
 
 namespace {
-
-QStringList visibleTexts(QWidget *root)
-{
-    QStringList texts;
-    for (QLabel *label : root->findChildren<QLabel *>()) {
-        if (label->isVisibleTo(root))
-            texts.append(label->text());
-    }
-    return texts;
-}
-
-bool shows(QWidget *root, const char *name)
-{
-    QWidget *widget = root->findChild<QWidget *>(name);
-    return widget && widget->isVisibleTo(root);
-}
 
 const QByteArray pemKey = "-----BEGIN PRIVATE KEY-----\nMIGTAgEAMBMGByqGSM49AgEGCCqGSM49\n-----END PRIVATE KEY-----\n";
 

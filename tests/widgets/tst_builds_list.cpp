@@ -11,6 +11,7 @@
 #include "test_http_server.h"
 #include "user/token_model.h"
 #include "user/user_provider.h"
+#include "widget_queries.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -51,22 +52,6 @@ QByteArray listOf(int count)
     for (int number = 1; number <= count; ++number)
         builds.append(finishedBuild(number));
     return QJsonDocument(builds).toJson();
-}
-
-QStringList visibleTexts(QWidget *root)
-{
-    QStringList texts;
-    for (QLabel *label : root->findChildren<QLabel *>()) {
-        if (label->isVisibleTo(root))
-            texts.append(label->text());
-    }
-    return texts;
-}
-
-bool shows(QWidget *root, const char *name)
-{
-    const auto widgets = root->findChildren<QWidget *>(name);
-    return std::any_of(widgets.begin(), widgets.end(), [root](QWidget *widget) { return widget->isVisibleTo(root); });
 }
 
 template<typename Widget = QWidget>

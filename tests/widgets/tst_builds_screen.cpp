@@ -14,6 +14,7 @@
 #include "project_fixture.h"
 #include "styles/theme.h"
 #include "user/view_models/login_view_model.h"
+#include "widget_queries.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,12 +34,6 @@ void writeProject(ProjectFixture &project, const QByteArray &tarnix)
     ProjectFixture::writeFile(project.inProject("pubspec.yaml"), "name: app\nversion: 1.0.0+1\n");
     ProjectFixture::writeFile(project.inProject("lib/main.dart"), "void main() {}\n");
     ProjectFixture::writeFile(project.inProject(".tarnix"), "flutter=3.24.5\n" + tarnix);
-}
-
-bool shows(QWidget *root, const char *name)
-{
-    QWidget *widget = root->findChild<QWidget *>(name);
-    return widget && widget->isVisibleTo(root);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "styles/theme.h"
 #include "user/user_provider.h"
 #include "user/view_models/register_view_model.h"
+#include "widget_queries.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -24,26 +25,6 @@
 #include <QVBoxLayout>
 
 using namespace std::chrono_literals;
-
-namespace {
-
-QStringList visibleTexts(QWidget *root)
-{
-    QStringList texts;
-    for (QLabel *label : root->findChildren<QLabel *>()) {
-        if (label->isVisibleTo(root))
-            texts.append(label->text());
-    }
-    return texts;
-}
-
-bool shows(QWidget *root, const char *name)
-{
-    QWidget *widget = root->findChild<QWidget *>(name);
-    return widget && widget->isVisibleTo(root);
-}
-
-} // namespace
 
 class TestProfileScreens : public QObject {
     Q_OBJECT
@@ -80,7 +61,8 @@ private:
     DefaultModal *nextDialog(DefaultModal *previous)
     {
         QPointer gone(previous);
-        QTest::qWaitFor([&] { return !gone; });
+        if (!QTest::qWaitFor([&] { return !gone; }))
+            qWarning("the previous dialog stayed open");
         return openDialog();
     }
 

@@ -20,6 +20,7 @@
 #include "team/views/team_list_view.h"
 #include "user/view_models/login_view_model.h"
 #include "user/view_models/register_view_model.h"
+#include "widget_queries.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,22 +35,6 @@ using Route = AppRouter::Route;
 using Section = AppRouter::Section;
 
 namespace {
-
-QStringList visibleTexts(QWidget *root)
-{
-    QStringList texts;
-    for (QLabel *label : root->findChildren<QLabel *>()) {
-        if (label->isVisibleTo(root))
-            texts.append(label->text());
-    }
-    return texts;
-}
-
-bool shows(QWidget *root, const char *name)
-{
-    QWidget *widget = root->findChild<QWidget *>(name);
-    return widget && widget->isVisibleTo(root);
-}
 
 QLabel *labelWithText(QWidget *root, const QString &text)
 {
