@@ -99,7 +99,10 @@ void BuildRunner::run()
             continue;
         }
         if (next->due > std::chrono::steady_clock::now()) {
-            m_changed.wait_until(guard, next->due);
+            // A copy: the wait reads the time again after waking, when a step
+            // scheduled meanwhile may have moved the vector's storage.
+            const auto due = next->due;
+            m_changed.wait_until(guard, due);
             continue;
         }
         const Step step = *next;

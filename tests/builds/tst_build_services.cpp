@@ -100,6 +100,8 @@ private:
     {
         const auto started = wait(BuildServices::buildStart(
             {.buildType = "configuration", .flutterVersion = "3.24.5", .mode = "debug", .archivePath = m_archive}));
+        if (!started.data)
+            qFatal("no build started; the service said: %s", m_service.output().constData());
         m_running.append(*started.data->key);
         return *started.data;
     }

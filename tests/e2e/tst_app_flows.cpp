@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "app/app_router.h"
+#include "apple_development/applications_provider.h"
 #include "commons/locator.h"
 #include "commons/widgets/text_form_input.h"
 #include "fake_platform.h"
@@ -180,6 +181,8 @@ private slots:
         find<QToolButton>("deleteButton")->click();
         QTRY_COMPARE(toasts.size(), 2);
         QTRY_VERIFY(find("appleNoAccountAddLink"));
+        // The deletion makes the applications follow: let that fetch end before the window goes.
+        QTRY_VERIFY(!m_app->holders().get<ApplicationsProvider>().loading());
     }
 
     void cleanupTestCase()
