@@ -6,13 +6,13 @@
 // Usage: bench_log_stream [lines, default 1000000]
 
 #include "app/setup_locator.h"
+#include "builds/log_event.h"
 #include "builds/log_line_store.h"
 #include "builds/views/log_console.h"
 #include "builds/views/log_view.h"
 #include "commons/http/api_request.h"
 #include "commons/http/event_stream_client.h"
 #include "commons/locator.h"
-#include "commons/utils/unescape.h"
 #include "local_service.h"
 #include "styles/theme.h"
 #include "user/token_manager.h"
@@ -102,11 +102,15 @@ ClientRun runClient(const QString &path)
 
     EventStreamClient client;
     bool ended = false;
+    // As the build detail page takes them: the lines of a batch in one piece.
+    QByteArray lines;
     QObject::connect(&client, &EventStreamClient::eventsReceived, [&](const QList<ServerSentEvent> &events) {
         for (const ServerSentEvent &event : events) {
             if (event.event == u"log")
-                store.append(unescape(event.data.trimmed().mid(1).chopped(1)));
+                appendLogEventLines(event.data, lines);
         }
+        store.appendUtf8(lines);
+        lines.resize(0);
     });
     QObject::connect(&client, &EventStreamClient::ended, [&](const QString &failure) {
         if (!failure.isEmpty())

@@ -61,21 +61,26 @@ void LogLineStore::reset(QStringView text)
     m_checkedLines = 0;
     m_firstErrorLine.reset();
     m_longestLineSize = 0;
-    appendUtf8(text.toUtf8());
+    store(text.toUtf8());
     emit wasReset();
 }
 
 void LogLineStore::append(QStringView text)
 {
-    if (text.isEmpty()) {
+    appendUtf8(text.toUtf8());
+}
+
+void LogLineStore::appendUtf8(QByteArrayView utf8)
+{
+    if (utf8.isEmpty()) {
         return;
     }
     const qsizetype firstChanged = lineCount() - 1;
-    appendUtf8(text.toUtf8());
+    store(utf8);
     emit linesAppended(firstChanged);
 }
 
-void LogLineStore::appendUtf8(const QByteArray &utf8)
+void LogLineStore::store(QByteArrayView utf8)
 {
     const qsizetype offset = m_textSize;
     const qsizetype firstChanged = lineCount() - 1;

@@ -23,6 +23,7 @@ public:
     void reset(QStringView text);
     // Appends `text` (which may hold several lines) at the end of the log.
     void append(QStringView text);
+    void appendUtf8(QByteArrayView utf8);
 
     // An empty log has one empty line, as an empty text editor has.
     qsizetype lineCount() const;
@@ -53,7 +54,7 @@ signals:
     void wasReset();
 
 private:
-    void appendUtf8(const QByteArray &utf8);
+    void store(QByteArrayView utf8);
     // The block holding byte `offset` of the text.
     qsizetype blockAt(qsizetype offset) const;
     // Whether the text from byte `from` to `to` may hold a line that reads like an error.

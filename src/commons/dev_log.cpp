@@ -8,6 +8,11 @@ void devLog(const QString &line)
     qCDebug(tarnixDev).noquote() << line;
 }
 
+bool devLogEnabled()
+{
+    return tarnixDev().isDebugEnabled();
+}
+
 void devWarning(const QString &line)
 {
     qCWarning(tarnixDev).noquote() << line;

@@ -10,3 +10,5 @@ Q_DECLARE_LOGGING_CATEGORY(tarnixDev)
 // rejects the logging macros' string literals.
 void devLog(const QString &line);
 void devWarning(const QString &line);
+// Whether devLog() lines go anywhere: lets a caller skip building costly ones.
+bool devLogEnabled();

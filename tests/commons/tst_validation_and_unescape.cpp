@@ -68,51 +68,61 @@ private slots:
 
     void unescape_data()
     {
-        QTest::addColumn<QString>("input");
+        QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("tab") << R"(a\tb)"
+        QTest::newRow("tab") << QByteArray(R"(a\tb)")
                              << "a\tb";
-        QTest::newRow("line feed") << R"(one\ntwo)"
+        QTest::newRow("line feed") << QByteArray(R"(one\ntwo)")
                                    << "one\ntwo";
-        QTest::newRow("backslash") << R"(a\\b)"
+        QTest::newRow("backslash") << QByteArray(R"(a\\b)")
                                    << "a\\b";
-        QTest::newRow("hex") << R"(\x41)"
+        QTest::newRow("hex") << QByteArray(R"(\x41)")
                              << "A";
-        QTest::newRow("four digits") << R"(\u0041)"
+        QTest::newRow("four digits") << QByteArray(R"(\u0041)")
                                      << "A";
-        QTest::newRow("braced emoji") << R"(\u{1F600})" << QString::fromUtf8("\xF0\x9F\x98\x80");
-        QTest::newRow("surrogate pair") << R"(\uD83D\uDE00)" << QString::fromUtf8("\xF0\x9F\x98\x80");
-        QTest::newRow("invalid four") << R"(\uZZZZ)"
+        QTest::newRow("braced emoji") << QByteArray(R"(\u{1F600})") << QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("surrogate pair") << QByteArray(R"(\uD83D\uDE00)") << QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("braced surrogate pair") << QByteArray(R"(\u{D83D}\u{DE00})") << QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("lone high surrogate") << QByteArray(R"(\uD83Dx)") << QStringLiteral("\uFFFDx");
+        QTest::newRow("high surrogate twice") << QByteArray(R"(\uD83D\uD83D\uDE00)")
+                                              << QStringLiteral("\uFFFD") + QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("lone low surrogate") << QByteArray(R"(a\uDE00)") << QStringLiteral("a\uFFFD");
+        QTest::newRow("high surrogate at the end") << QByteArray(R"(\uD83D)") << QStringLiteral("\uFFFD");
+        QTest::newRow("latin-1 escape") << QByteArray(R"(\xE9)") << QStringLiteral("\u00E9");
+        QTest::newRow("UTF-8 text kept") << QByteArray("\xC3\xA9t\xC3\xA9\\n") << QStringLiteral("\u00E9t\u00E9\n");
+        QTest::newRow("invalid four") << QByteArray(R"(\uZZZZ)")
                                       << "ZZZZ";
-        QTest::newRow("invalid braced") << R"(\u{zz})"
+        QTest::newRow("invalid braced") << QByteArray(R"(\u{zz})")
                                         << "";
-        QTest::newRow("sign in braces") << R"(\u{-1}x)"
+        QTest::newRow("sign in braces") << QByteArray(R"(\u{-1}x)")
                                         << "{-1}x";
-        QTest::newRow("unknown escape") << R"(\q)"
+        QTest::newRow("unknown escape") << QByteArray(R"(\q)")
                                         << "q";
-        QTest::newRow("trailing backslash") << R"(ab\)"
+        QTest::newRow("trailing backslash") << QByteArray(R"(ab\)")
                                             << "ab";
-        QTest::newRow("short u at end") << R"(a\u12)"
+        QTest::newRow("short u at end") << QByteArray(R"(a\u12)")
                                         << "a";
-        QTest::newRow("short x at end") << R"(a\x4)"
+        QTest::newRow("short x at end") << QByteArray(R"(a\x4)")
                                         << "a";
-        QTest::newRow("braced at very end") << R"(\u{9})"
+        QTest::newRow("braced at very end") << QByteArray(R"(\u{9})")
                                             << "";
-        QTest::newRow("braced then text") << R"(\u{9}text)"
+        QTest::newRow("braced then text") << QByteArray(R"(\u{9}text)")
                                           << "\ttext";
-        QTest::newRow("unbraced group scans on") << R"(\u{zz}}{)"
+        QTest::newRow("unbraced group scans on") << QByteArray(R"(\u{zz}}{)")
                                                  << "}{";
-        QTest::newRow("backslash among digits") << R"(\u12\n4)"
+        QTest::newRow("backslash among digits") << QByteArray(R"(\u12\n4)")
                                                 << "12\n4";
-        QTest::newRow("no escapes") << "plain"
+        QTest::newRow("no escapes") << QByteArray("plain")
                                     << "plain";
     }
 
     void unescape()
     {
-        QFETCH(QString, input);
+        QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(::unescape(input), expected);
+        QByteArray out("kept ");
+        appendUnescaped(input, out);
+        QCOMPARE(QString::fromUtf8(out), QStringLiteral("kept ") + expected);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "builds/view_models/build_detail_view_model.h"
 
 #include "builds/build_provider.h"
+#include "builds/log_event.h"
 #include "builds/build_services.h"
 #include "builds/connection_rows.h"
 #include "builds/rustdesk_launcher.h"
@@ -12,7 +13,6 @@
 #include "commons/platform/dialog_presenter.h"
 #include "commons/platform/toast_presenter.h"
 #include "commons/settings.h"
-#include "commons/utils/unescape.h"
 #include "l10n/l10n.h"
 #include "user/user_provider.h"
 
@@ -159,29 +159,29 @@ void BuildDetailViewModel::closeLogsStream()
 
 void BuildDetailViewModel::handleEvents(const QList<ServerSentEvent> &events)
 {
+    // The log lines of a batch reach the console in one piece; the page itself
+    // only changes with the build's status.
+    QByteArray &lines = m_pendingLogLines;
+    bool statusChanged = false;
     for (const ServerSentEvent &event : events) {
         logServerSentEvent(event);
+        if (event.event == u"log") {
+            appendLogEventLines(event.data, lines);
+            continue;
+        }
         if (event.event == u"status" || event.event == u"substatus") {
-            if (event.data.contains(u"config"))
+            m_logs.appendUtf8(lines);
+            lines.resize(0);
+            if (event.data.contains("config"))
                 startDetached(buildConnect(), this);
             startDetached(fetchBuildInfo(), this);
-        } else if (event.event == u"log") {
-            appendLogEvent(event.data);
+            statusChanged = true;
         }
     }
-    emit changed();
-}
-
-void BuildDetailViewModel::appendLogEvent(const QString &data)
-{
-    const QString literal = data.trimmed();
-    if (literal.size() < 2)
-        return;
-    QString lines = unescape(literal.mid(1, literal.size() - 2));
-    // Each event holds whole lines: the next one starts on a line of its own.
-    if (!lines.endsWith(u'\n'))
-        lines.append(u'\n');
-    m_logs.append(lines);
+    m_logs.appendUtf8(lines);
+    lines.resize(0);
+    if (statusChanged)
+        emit changed();
 }
 
 void BuildDetailViewModel::setCurrentBuild(const Build &build)

@@ -77,7 +77,6 @@ signals:
 private:
     QCoro::Task<> start();
     void handleEvents(const QList<ServerSentEvent> &events);
-    void appendLogEvent(const QString &data);
     void setCurrentBuild(const Build &build);
     void openTunnel();
     QString buildKey() const;
@@ -93,6 +92,8 @@ private:
     bool m_exitStarted = false;
     std::optional<BuildConnectModel> m_connectionDetails;
     LogLineStore m_logs;
+    // Reused for each batch of log events, so that its buffer is allocated once.
+    QByteArray m_pendingLogLines;
     QPointer<EventStreamClient> m_stream;
     TunnelAttempts m_tunnel;
     BuildResults m_results;

@@ -1,6 +1,7 @@
 #include "commons/http/event_stream_parser.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -93,7 +94,7 @@ void EventStreamParser::dispatch(QList<ServerSentEvent> &events)
     if (!m_data.isEmpty()) {
         const QString &event = m_eventType.isEmpty() ? decoded("message", m_eventSource, m_event)
                                                      : decoded(m_eventType, m_eventSource, m_event);
-        events.append(ServerSentEvent{decoded(m_lastEventId, m_idSource, m_id), event, QString::fromUtf8(m_data)});
+        events.append(ServerSentEvent{decoded(m_lastEventId, m_idSource, m_id), event, std::exchange(m_data, {})});
     }
     m_data.resize(0);
     m_eventType.resize(0);

@@ -1,106 +1,164 @@
 #include "commons/utils/unescape.h"
 
+#include <cstring>
+#include <optional>
+
 namespace {
+
+constexpr char32_t replacementCharacter = 0xFFFD;
 
 // A base-16 integer with an optional sign, as the escapes are read; none when
 // invalid or negative.
-std::optional<uint> hexValue(QStringView digits)
+std::optional<char32_t> hexValue(QByteArrayView digits)
 {
     bool ok = false;
     const qlonglong value = digits.toLongLong(&ok, 16);
     if (!ok || value < 0 || value > 0x7FFFFFFF)
         return std::nullopt;
-    return uint(value);
+    return char32_t(value);
 }
 
-void appendCodePoint(QString &result, uint codePoint)
+bool isAsciiLetterOrDigit(char c)
+{
+    const char lower = char(c | 0x20);
+    return (c >= '0' && c <= '9') || (lower >= 'a' && lower <= 'z');
+}
+
+bool isHighSurrogate(char32_t value)
+{
+    return value >= 0xD800 && value <= 0xDBFF;
+}
+
+bool isLowSurrogate(char32_t value)
+{
+    return value >= 0xDC00 && value <= 0xDFFF;
+}
+
+void appendCodePoint(QByteArray &out, char32_t codePoint)
 {
     if (codePoint > 0x10FFFF)
         return; // not a character
-    if (codePoint > 0xFFFF) {
-        const char32_t character = codePoint;
-        result += QString::fromUcs4(&character, 1);
+    if (isHighSurrogate(codePoint) || isLowSurrogate(codePoint))
+        codePoint = replacementCharacter;
+    if (codePoint < 0x80) {
+        out.append(char(codePoint));
+    } else if (codePoint < 0x800) {
+        out.append(char(0xC0 | (codePoint >> 6)));
+        out.append(char(0x80 | (codePoint & 0x3F)));
+    } else if (codePoint < 0x10000) {
+        out.append(char(0xE0 | (codePoint >> 12)));
+        out.append(char(0x80 | ((codePoint >> 6) & 0x3F)));
+        out.append(char(0x80 | (codePoint & 0x3F)));
     } else {
-        result += QChar(char16_t(codePoint));
+        out.append(char(0xF0 | (codePoint >> 18)));
+        out.append(char(0x80 | ((codePoint >> 12) & 0x3F)));
+        out.append(char(0x80 | ((codePoint >> 6) & 0x3F)));
+        out.append(char(0x80 | (codePoint & 0x3F)));
     }
 }
 
 // Reads "{hex}" at `position`; the length consumed, or 0 when there is no such group.
-qsizetype bracedGroupLength(QStringView text, qsizetype position)
+qsizetype bracedGroupLength(QByteArrayView text, qsizetype position)
 {
-    if (position >= text.size() || text[position] != u'{')
+    if (position >= text.size() || text[position] != '{')
         return 0;
     qsizetype end = position + 1;
-    while (end < text.size() && text[end].isLetterOrNumber() && text[end].unicode() < 128)
+    while (end < text.size() && isAsciiLetterOrDigit(text[end]))
         ++end;
-    if (end == position + 1 || end >= text.size() || text[end] != u'}')
+    if (end == position + 1 || end >= text.size() || text[end] != '}')
         return 0;
     return end - position + 1;
 }
 
+// Reads the escape after "\u" at `position` (four digits or a braced group).
+// Returns the position after it; a value is set when the escape held one.
+qsizetype readUnicodeEscape(QByteArrayView text, qsizetype position, std::optional<char32_t> &value)
+{
+    if (text[position] == '{') {
+        const qsizetype group = bracedGroupLength(text, position);
+        if (group == 0)
+            return position;
+        value = hexValue(text.sliced(position + 1, group - 2));
+        return position + group;
+    }
+    value = hexValue(text.sliced(position, 4));
+    return value ? position + 4 : position;
+}
+
 } // namespace
 
-QString unescape(const QString &text)
+void appendUnescaped(QByteArrayView text, QByteArray &out)
 {
-    QString result;
+    out.reserve(out.size() + text.size());
+    // A high surrogate waits here for the low one that may follow it (0: none).
+    char32_t pendingHigh = 0;
+    const auto flushPending = [&] {
+        if (pendingHigh != 0)
+            appendCodePoint(out, pendingHigh);
+        pendingHigh = 0;
+    };
     qsizetype position = 0;
     while (position < text.size()) {
-        const qsizetype backslash = text.indexOf(u'\\', position);
-        if (backslash < 0) {
-            result += QStringView(text).mid(position);
-            break;
+        const auto *found = static_cast<const char *>(
+            std::memchr(text.data() + position, '\\', size_t(text.size() - position)));
+        const qsizetype backslash = found ? found - text.data() : text.size();
+        if (backslash > position) {
+            flushPending();
+            out.append(text.sliced(position, backslash - position));
         }
-        result += QStringView(text).mid(position, backslash - position);
         if (backslash + 1 >= text.size())
             break;
-        const QChar selector = text[backslash + 1];
+        const char selector = text[backslash + 1];
         position = backslash + 2;
-        switch (selector.unicode()) {
-        case u't':
-            result += u'\t';
+        if (selector == 'u') {
+            if (text.size() - position < 4)
+                break;
+            std::optional<char32_t> value;
+            position = readUnicodeEscape(text, position, value);
+            if (value && pendingHigh != 0 && isLowSurrogate(*value)) {
+                appendCodePoint(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (*value - 0xDC00));
+                pendingHigh = 0;
+                continue;
+            }
+            flushPending();
+            if (value && isHighSurrogate(*value))
+                pendingHigh = *value;
+            else if (value)
+                appendCodePoint(out, *value);
+            continue;
+        }
+        flushPending();
+        switch (selector) {
+        case 't':
+            out.append('\t');
             break;
-        case u'r':
-            result += u'\r';
+        case 'r':
+            out.append('\r');
             break;
-        case u'n':
-            result += u'\n';
+        case 'n':
+            out.append('\n');
             break;
-        case u'f':
-            result += u'\f';
+        case 'f':
+            out.append('\f');
             break;
-        case u'b':
-            result += u'\b';
+        case 'b':
+            out.append('\b');
             break;
-        case u'v':
-            result += u'\v';
+        case 'v':
+            out.append('\v');
             break;
-        case u'x': {
-            if (text.size() - position < 2)
-                return result;
-            if (const auto value = hexValue(QStringView(text).mid(position, 2)))
-                appendCodePoint(result, *value);
+        case 'x':
+            if (text.size() - position < 2) {
+                position = text.size();
+                break;
+            }
+            if (const auto value = hexValue(text.sliced(position, 2)))
+                appendCodePoint(out, *value);
             position += 2;
             break;
-        }
-        case u'u': {
-            if (text.size() - position < 4)
-                return result;
-            if (text[position] == u'{') {
-                const qsizetype group = bracedGroupLength(text, position);
-                if (group > 0) {
-                    if (const auto value = hexValue(QStringView(text).mid(position + 1, group - 2)))
-                        appendCodePoint(result, *value);
-                    position += group;
-                }
-            } else if (const auto value = hexValue(QStringView(text).mid(position, 4))) {
-                result += QChar(char16_t(*value));
-                position += 4;
-            }
-            break;
-        }
         default:
-            result += selector; // also a backslash itself
+            out.append(selector); // also a backslash itself
         }
     }
-    return result;
+    flushPending();
 }

@@ -21,7 +21,7 @@ const QByteArray token = "header.payload.signature";
 
 ServerSentEvent sse(const QString &name, const QString &data, const QString &id = {})
 {
-    return ServerSentEvent{id, name, data};
+    return ServerSentEvent{id, name, data.toUtf8()};
 }
 
 Events parseInChunks(const QByteArray &stream, const QList<qsizetype> &cuts)

@@ -50,11 +50,11 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return received.events.contains(config); }, 20000));
         for (const ServerSentEvent &each : std::as_const(received.events)) {
             QVERIFY2(QStringList({"status", "substatus", "log"}).contains(each.event), qPrintable(each.event));
-            QVERIFY(each.data.startsWith(u' ') && each.data.endsWith(u'\n'));
+            QVERIFY(each.data.startsWith(' ') && each.data.endsWith('\n'));
         }
         // Log data are JSON string literals.
         QVERIFY(std::any_of(received.events.begin(), received.events.end(), [](const ServerSentEvent &each) {
-            return each.event == u"log" && each.data.trimmed().startsWith(u'"');
+            return each.event == u"log" && each.data.trimmed().startsWith('"');
         }));
 
         // Stopping the build makes the service send more; a closed client hears none of it.
