@@ -2,6 +2,7 @@
 // chunks, and through the client over HTTP on loopback, from the request to the
 // end of the stream.
 
+#include "app/setup_locator.h"
 #include "commons/locator.h"
 #include "commons/http/event_stream_client.h"
 #include "commons/http/event_stream_parser.h"
@@ -54,6 +55,7 @@ void BM_ClientMillionEvents(benchmark::State &state)
     TestHttpServer server;
     server.setReply("GET", "/events/builds/b1/logs", TestHttpServer::Reply{200, "OK", stream(), "text/event-stream"});
     qputenv("TARNIX_API_URL", server.address().toUtf8());
+    setupLocator();
     locator().registerSingleton(std::make_shared<TokenModel>(TokenModel{QStringLiteral("bench")}));
     for (auto _ : state) {
         EventStreamClient client;

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -117,15 +118,24 @@ ClientRun runClient(const QString &path)
             std::fprintf(stderr, "stream failed: %s\n", qPrintable(failure));
         ended = true;
     });
+    // A running event loop, as in the program: waiting in slices (as QTest::qWaitFor
+    // does) would sleep while bytes are waiting.
+    QEventLoop loop;
     bool shownAfterEnd = false;
-    QObject::connect(console.view(), &LogView::refreshed, [&] { shownAfterEnd = ended; });
+    QObject::connect(console.view(), &LogView::refreshed, [&] {
+        shownAfterEnd = ended;
+        if (shownAfterEnd)
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
 
     QElapsedTimer timer;
     timer.start();
     sinceTick.start();
     ticker.start();
     client.open(path);
-    if (!QTest::qWaitFor([&] { return shownAfterEnd; }, timeoutMs))
+    loop.exec();
+    if (!shownAfterEnd)
         return run;
     run.seconds = double(timer.nsecsElapsed()) / 1e9;
     ticker.stop();

@@ -1,19 +1,27 @@
 #include "builds/log_line_store.h"
 
+#include "commons/utils/memory_hints.h"
 #include "commons/utils/small_files.h"
 
 #include <QLatin1StringView>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
+
+bool contains(QByteArrayView text, std::string_view part)
+{
+    // The standard library's search is three times faster than Qt's on a long text.
+    return std::string_view(text.data(), size_t(text.size())).find(part) != std::string_view::npos;
+}
 
 // Each form that readsLikeError() knows holds one of these, so that text
 // without any is skipped at once.
 bool mayHoldError(QByteArrayView text)
 {
-    return text.contains("rror:") || text.contains(" FAILED **") || text.contains("\xE2\x9D\x8C");
+    return contains(text, "rror:") || contains(text, " FAILED **") || contains(text, "\xE2\x9D\x8C");
 }
 
 // The lines that read like an error, kept to forms that compilers and xcodebuild
@@ -90,7 +98,11 @@ void LogLineStore::store(QByteArrayView utf8)
         m_blockStarts.append(offset);
     }
     if (m_blocks.last().isEmpty()) {
-        m_blocks.last().reserve(std::max(blockSize, utf8.size()));
+        QByteArray &block = m_blocks.last();
+        block.reserve(std::max(blockSize, utf8.size()));
+        // A long log fills block after block: a page fault for each page of them
+        // cost more than reading and decoding the stream.
+        prepareForWriting(block.data(), block.capacity());
     }
     m_blocks.last().append(utf8);
     m_textSize += utf8.size();

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Asks the system to back the `size` bytes at `data` with memory now, in one
+// call, rather than one page fault at a time as they are first written: for a
+// large buffer that is about to be filled, this is several times faster. Only a
+// hint; where the system lacks it, nothing changes.
+void prepareForWriting(char *data, qsizetype size);
