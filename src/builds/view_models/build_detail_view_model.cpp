@@ -259,25 +259,35 @@ void BuildDetailViewModel::updateProviders(UserProvider &users)
         startDetached(exitPage(), this);
 }
 
-QCoro::Task<> BuildDetailViewModel::buildConnect()
+QCoro::Task<bool> BuildDetailViewModel::fetchConnectionDetails()
 {
     if (m_connecting)
-        co_return;
+        co_return false;
     QPointer self(this);
     m_connecting = true;
     emit changed();
     const auto response = co_await BuildServices::buildConnect(buildKey());
     if (!self)
-        co_return;
+        co_return false;
+    m_connecting = false;
     if (response.error) {
         showErrorToast(response.detail);
-    } else {
-        m_connectionDetails = response.data;
-        emit informationChanged();
-        openTunnel();
+        emit changed();
+        co_return false;
     }
-    m_connecting = false;
+    m_connectionDetails = response.data;
+    emit informationChanged();
     emit changed();
+    co_return true;
+}
+
+QCoro::Task<> BuildDetailViewModel::buildConnect()
+{
+    // Awaited into a name first: with a co_await inside the condition, g++ 12
+    // built code that crashed here.
+    const bool connected = co_await fetchConnectionDetails();
+    if (connected)
+        openTunnel();
 }
 
 void BuildDetailViewModel::openTunnel()
@@ -296,23 +306,9 @@ void BuildDetailViewModel::openTunnel()
 
 QCoro::Task<> BuildDetailViewModel::startRustdesk(std::function<QWidget *()> credentialsView)
 {
-    if (m_connecting)
+    const bool connected = co_await fetchConnectionDetails();
+    if (!connected)
         co_return;
-    QPointer self(this);
-    m_connecting = true;
-    emit changed();
-    const auto response = co_await BuildServices::buildConnect(buildKey());
-    if (!self)
-        co_return;
-    m_connecting = false;
-    if (response.error) {
-        showErrorToast(response.detail);
-        emit changed();
-        co_return;
-    }
-    m_connectionDetails = response.data;
-    emit informationChanged();
-    emit changed();
     // Only a build started from this client's form has a project to work on.
     const bool started =
         m_openedBuild.projectFolder && RustdeskLauncher::start(*m_connectionDetails, settings().rustdeskRelayHost);

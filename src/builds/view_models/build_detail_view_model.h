@@ -78,6 +78,8 @@ private:
     QCoro::Task<> start();
     void handleEvents(const QList<ServerSentEvent> &events);
     void setCurrentBuild(const Build &build);
+    // Asks the service how to reach the machine; true when the details arrived.
+    QCoro::Task<bool> fetchConnectionDetails();
     void openTunnel();
     QString buildKey() const;
 
