@@ -63,8 +63,10 @@ private:
 
     void drop(QWidget *target, const QString &folder)
     {
+        // As file managers offer it: the address as a link and as text.
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(folder)});
+        data.setText(QUrl::fromLocalFile(folder).toString());
         const QPoint at = target->rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
@@ -138,6 +140,24 @@ private slots:
         // Typing in a field reaches the view model; a click on a label focuses its input.
         page->findChild<TextFormInput *>("flavorInput")->lineEdit()->setText("staging");
         QCOMPARE(page->viewModel()->values().flavor, QStringLiteral("staging"));
+    }
+
+    void folderDroppedOnATextField_isTakenAsPicked_notTyped()
+    {
+        ProjectFixture first;
+        writeProject(first, "build-type=development\nflavor=prod\n");
+        ProjectFixture second;
+        writeProject(second, "build-type=development\nflavor=beta\n");
+        BuildsView *page = showPage();
+        drop(page, first.folder());
+        QTRY_COMPARE(page->viewModel()->values().folder, std::optional(first.folder()));
+
+        page->findChild<ExpansionTileCard *>("advancedSettingsCard")->toggle();
+        QLineEdit *flavor = page->findChild<TextFormInput *>("flavorInput")->lineEdit();
+        QTRY_COMPARE(flavor->text(), QStringLiteral("prod"));
+        drop(flavor, second.folder());
+        QTRY_COMPARE(page->viewModel()->values().folder, std::optional(second.folder()));
+        QTRY_COMPARE(flavor->text(), QStringLiteral("beta"));
     }
 
     void projectFileTunnel_opensItsPanel_andSaysWhereConnectionsGo()

@@ -4,11 +4,13 @@
 #include "commons/widgets/plain_label.h"
 #include "l10n/l10n.h"
 
+#include <QDropEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -84,7 +86,24 @@ void TextFormInput::showPickerButton(const QString &label)
 
 bool TextFormInput::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_lineEdit && event->type() == QEvent::MouseButtonRelease)
+    if (watched != m_lineEdit)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
         emit tapped();
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        // Dropped files are never typed in as their addresses: the drop goes on
+        // to the page, which may take them (a project folder, for one).
+        if (static_cast<QDropEvent *>(event)->mimeData()->hasUrls()) {
+            event->ignore();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
     return QWidget::eventFilter(watched, event);
 }
