@@ -101,6 +101,11 @@ private slots:
         QTest::newRow("a line break of its own is not doubled")
             << QByteArray("event: log\ndata: \"ends\\n\"\n\n") << "ends\n";
         QTest::newRow("other events change nothing") << QByteArray("event: ping\ndata: \"x\"\n\n") << "";
+        QTest::newRow("UTF-8 text kept") << QByteArray("event: log\ndata: \"\xE2\x96\xB8 caf\xC3\xA9\"\n\n")
+                                         << QStringLiteral("\u25B8 caf\u00E9\n");
+        QTest::newRow("lines around a status event keep their order")
+            << QByteArray("event: log\ndata: \"a\"\n\nevent: status\ndata: in_progress\n\nevent: log\ndata: \"b\"\n\n")
+            << "a\nb\n";
     }
 
     void logEvent_appendsItsDecodedLines()
