@@ -1,9 +1,9 @@
 #include "builds/view_models/build_detail_view_model.h"
 
 #include "builds/build_provider.h"
-#include "builds/log_event.h"
 #include "builds/build_services.h"
 #include "builds/connection_rows.h"
+#include "builds/log_event.h"
 #include "builds/rustdesk_launcher.h"
 #include "commons/detached.h"
 #include "commons/dev_log.h"
@@ -162,6 +162,10 @@ void BuildDetailViewModel::handleEvents(const QList<ServerSentEvent> &events)
     // The log lines of a batch reach the console in one piece; the page itself
     // only changes with the build's status.
     QByteArray &lines = m_pendingLogLines;
+    const auto flushLines = [&] {
+        m_logs.appendUtf8(lines);
+        lines.resize(0);
+    };
     bool statusChanged = false;
     for (const ServerSentEvent &event : events) {
         logServerSentEvent(event);
@@ -170,16 +174,14 @@ void BuildDetailViewModel::handleEvents(const QList<ServerSentEvent> &events)
             continue;
         }
         if (event.event == u"status" || event.event == u"substatus") {
-            m_logs.appendUtf8(lines);
-            lines.resize(0);
+            flushLines();
             if (event.data.contains("config"))
                 startDetached(buildConnect(), this);
             startDetached(fetchBuildInfo(), this);
             statusChanged = true;
         }
     }
-    m_logs.appendUtf8(lines);
-    lines.resize(0);
+    flushLines();
     if (statusChanged)
         emit changed();
 }

@@ -1,5 +1,8 @@
 #include "commons/utils/unescape.h"
 
+#include <QChar>
+#include <QStringView>
+
 #include <cstring>
 #include <optional>
 
@@ -40,21 +43,10 @@ void appendCodePoint(QByteArray &out, char32_t codePoint)
         return; // not a character
     if (isHighSurrogate(codePoint) || isLowSurrogate(codePoint))
         codePoint = replacementCharacter;
-    if (codePoint < 0x80) {
+    if (codePoint < 0x80)
         out.append(char(codePoint));
-    } else if (codePoint < 0x800) {
-        out.append(char(0xC0 | (codePoint >> 6)));
-        out.append(char(0x80 | (codePoint & 0x3F)));
-    } else if (codePoint < 0x10000) {
-        out.append(char(0xE0 | (codePoint >> 12)));
-        out.append(char(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.append(char(0x80 | (codePoint & 0x3F)));
-    } else {
-        out.append(char(0xF0 | (codePoint >> 18)));
-        out.append(char(0x80 | ((codePoint >> 12) & 0x3F)));
-        out.append(char(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.append(char(0x80 | (codePoint & 0x3F)));
-    }
+    else
+        out.append(QStringView(QChar::fromUcs4(codePoint)).toUtf8());
 }
 
 // Reads "{hex}" at `position`; the length consumed, or 0 when there is no such group.
