@@ -19,6 +19,17 @@ QByteArray routeKey(const QByteArray &method, const QByteArray &target)
     return method + ' ' + target;
 }
 
+QByteArray inChunks(const QByteArray &body)
+{
+    constexpr qsizetype chunk = 64 * 1024;
+    QByteArray chunked;
+    for (qsizetype start = 0; start < body.size(); start += chunk) {
+        const QByteArray piece = body.mid(start, chunk);
+        chunked += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    }
+    return chunked + "0\r\n\r\n";
+}
+
 } // namespace
 
 QByteArray TestHttpServer::Request::header(const QByteArray &name) const
@@ -44,6 +55,14 @@ TestHttpServer::TestHttpServer(QObject *parent)
 QString TestHttpServer::address() const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
+
+QList<TestHttpServer::Delivery> TestHttpServer::deliveries() const
+{
+    QList<Delivery> result;
+    for (const auto &delivery : m_deliveries)
+        result.append(*delivery);
+    return result;
 }
 
 void TestHttpServer::setReply(const QByteArray &method, const QByteArray &target, Reply reply)
@@ -132,24 +151,32 @@ void TestHttpServer::answer(QTcpSocket *socket, const Reply &reply)
         head += "Content-Type: " + reply.contentType + "\r\n";
     for (const auto &[name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    if (reply.framing == Framing::contentLength)
+        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    if (reply.framing == Framing::chunked)
+        head += "Transfer-Encoding: chunked\r\n";
     head += "Connection: close\r\n\r\n";
+    const QByteArray body = reply.framing == Framing::chunked ? inChunks(reply.body) : reply.body;
+    auto delivery = std::make_shared<Delivery>(Delivery{.size = head.size() + body.size()});
+    m_deliveries.append(delivery);
+    connect(socket, &QTcpSocket::bytesWritten, this, [delivery](qint64 bytes) { delivery->sent += bytes; });
+    connect(socket, &QTcpSocket::disconnected, this, [delivery] { delivery->ended = true; });
     socket->write(head);
     if (reply.stall == Stall::afterHead)
         return;
     if (reply.cutAfter >= 0) {
-        socket->write(reply.body.left(reply.cutAfter));
+        socket->write(body.left(reply.cutAfter));
         socket->flush();
         socket->abort();
         return;
     }
     if (reply.byteInterval == 0) {
-        socket->write(reply.body);
+        socket->write(body);
         socket->disconnectFromHost();
         return;
     }
     auto *trickle = new QTimer(socket);
-    connect(trickle, &QTimer::timeout, socket, [socket, trickle, body = reply.body, sent = qsizetype(0)]() mutable {
+    connect(trickle, &QTimer::timeout, socket, [socket, trickle, body, sent = qsizetype(0)]() mutable {
         socket->write(body.mid(sent++, 1));
         if (sent < body.size())
             return;

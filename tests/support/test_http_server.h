@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <memory>
+
 // A programmable HTTP/1.1 server on 127.0.0.1 with a free port, on the test's own
 // event loop. It answers each request with the reply set for its method and path
 // (404 otherwise), records what it received, and closes the connection.
@@ -17,6 +19,10 @@ public:
     // Where an answer stops, the connection staying open.
     enum class Stall { none, beforeAnswer, afterHead };
     Q_ENUM(Stall)
+    // How the end of the body is told: by its Content-Length, by chunks (a
+    // Content-Length given in `headers` is then a lie), or by closing the connection.
+    enum class Framing { contentLength, chunked, close };
+    Q_ENUM(Framing)
 
     struct Reply {
         int status = 200;
@@ -28,6 +34,15 @@ public:
         Stall stall = Stall::none;
         int byteInterval = 0; // milliseconds between the body's bytes; 0 sends it at once
         qsizetype cutAfter = -1; // the connection drops after this many bytes of the body; -1 sends it whole
+        Framing framing = Framing::contentLength;
+    };
+
+    // How much of one answer left: fewer bytes sent than its size once its
+    // connection ended means the client gave it up early.
+    struct Delivery {
+        qint64 size = 0; // head and body as framed
+        qint64 sent = 0;
+        bool ended = false;
     };
 
     struct Request {
@@ -61,7 +76,13 @@ public:
         m_paceInterval = interval;
     }
     const QList<Request> &requests() const { return m_requests; }
-    void clearRequests() { m_requests.clear(); }
+    void clearRequests()
+    {
+        m_requests.clear();
+        m_deliveries.clear();
+    }
+    // One per answer sent, in order.
+    QList<Delivery> deliveries() const;
 
     static Reply json(int status, const QByteArray &reason, const QByteArray &body);
 
@@ -72,6 +93,7 @@ private:
     QTcpServer m_server;
     QHash<QByteArray, Reply> m_replies;
     QList<Request> m_requests;
+    QList<std::shared_ptr<Delivery>> m_deliveries;
     bool m_recordBodies = true;
     qint64 m_paceBytes = 0;
     int m_paceInterval = 0;

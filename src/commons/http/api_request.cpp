@@ -18,6 +18,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QStringDecoder>
+#include <QTimer>
 
 #include <QCoroNetworkReply>
 
@@ -67,12 +68,110 @@ HttpResponse answerOf(const QNetworkReply &reply, QByteArray body)
     return response;
 }
 
-// Waits for the whole answer.
-QCoro::Task<HttpResponse> receive(QNetworkReply *rawReply)
+constexpr qint64 readPieceSize = 256 * 1024;
+
+// Stops a reply from the event loop, so that it does not finish inside one of its own signals.
+void abortLater(QNetworkReply &reply)
+{
+    QMetaObject::invokeMethod(&reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
+// The size of the body as sent, when the answer says it and the body arrives as
+// sent (not compressed on the way); -1 otherwise.
+qint64 announcedSize(const QNetworkReply &reply)
+{
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    if (!length.isValid() || reply.hasRawHeader("Content-Encoding"))
+        return -1;
+    return length.toLongLong();
+}
+
+RequestFailure tooLargeFailure(qint64 limit)
+{
+    const QString size = QLocale::c().formattedDataSize(limit, 0, QLocale::DataSizeIecFormat);
+    return RequestFailure{APIErrors::defaultError, QStringLiteral("answer larger than ") + size,
+                          locator().get<L10n>().requestAnswerTooLargeDetail(size)};
+}
+
+// Takes the body of an answer as it arrives, up to `limit` bytes. An answer that
+// announces or sends more is given up at once and its later pieces are dropped:
+// whatever it says of its size, no more than the limit and one piece is ever held.
+class BoundedBody {
+public:
+    BoundedBody(QNetworkReply &reply, qint64 limit)
+        : m_reply(reply)
+        , m_limit(limit)
+    {
+    }
+
+    // When the answer's head is in.
+    void checkAnnounced()
+    {
+        const qint64 announced = announcedSize(m_reply);
+        if (announced > m_limit)
+            giveUp();
+        else if (announced > 0)
+            m_body.reserve(announced); // one allocation for a large body, not a series of copies
+    }
+
+    void take()
+    {
+        if (!m_reply.isOpen()) // given up
+            return;
+        const QByteArray piece = m_reply.readAll();
+        if (m_tooLarge)
+            return;
+        if (piece.size() > m_limit - m_body.size())
+            return giveUp();
+        m_body += piece;
+    }
+
+    bool tooLarge() const { return m_tooLarge; }
+    QByteArray takeBody() { return std::exchange(m_body, {}); }
+
+private:
+    void giveUp()
+    {
+        m_tooLarge = true;
+        m_body = QByteArray();
+        abortLater(m_reply);
+    }
+
+    QNetworkReply &m_reply;
+    const qint64 m_limit;
+    QByteArray m_body;
+    bool m_tooLarge = false;
+};
+
+// Waits for the whole answer, within `limits`.
+QCoro::Task<HttpResponse> receive(QNetworkReply *rawReply, RequestLimits limits)
 {
     ReplyPointer reply(rawReply);
+    // The network is read no faster than the body is taken, so that an answer
+    // given up has not been pulled in whole behind the scenes.
+    reply->setReadBufferSize(readPieceSize);
+    BoundedBody body(*reply, limits.maximumBodySize);
+    // Ends with this frame, so that nothing reaches the body once it is gone.
+    const QObject context;
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &context, [&body] { body.checkAnnounced(); });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &context, [&body] { body.take(); });
+    QTimer deadline;
+    bool late = false;
+    if (limits.overallTimeLimit) {
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &context, [&late, &reply] {
+            late = true;
+            abortLater(*reply);
+        });
+        deadline.start(overallLimit());
+    }
     co_await reply.get();
-    co_return answerOf(*reply, reply->readAll());
+    body.take();
+    if (body.tooLarge())
+        throw tooLargeFailure(limits.maximumBodySize);
+    if (late && reply->error() == QNetworkReply::OperationCanceledError)
+        throw RequestFailure{APIErrors::timeOutError, QStringLiteral("no whole answer within the overall limit")};
+    co_return answerOf(*reply, body.takeBody());
 }
 
 // Hands the successful body of a streamed answer on as it arrives and keeps the
@@ -99,21 +198,10 @@ public:
         m_received += piece.size();
         if (!m_body.write(piece)) {
             m_refused = true;
-            // Later, so that the reply does not finish inside its own readyRead.
-            QMetaObject::invokeMethod(&m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
+            abortLater(m_reply);
             return;
         }
-        m_body.progress(m_received, announcedSize());
-    }
-
-    // The size of the body as sent, when the answer says it and the body arrives
-    // as sent (not compressed on the way); -1 otherwise.
-    qint64 announcedSize() const
-    {
-        const QVariant length = m_reply.header(QNetworkRequest::ContentLengthHeader);
-        if (!length.isValid() || m_reply.hasRawHeader("Content-Encoding"))
-            return -1;
-        return length.toLongLong();
+        m_body.progress(m_received, announcedSize(m_reply));
     }
 
     bool refused() const { return m_refused; }
@@ -147,9 +235,9 @@ APIResponse<T> failureOf(const RequestFailure &failure)
 {
     devWarning(QStringLiteral("ERROR : %1 - %2").arg(apiErrorsText(failure.kind), failure.message));
     APIResponse<T> response = APIResponse<T>::failure(failure.kind);
-    // The service went silent: say so, since the screens show `detail` and would show nothing.
-    if (failure.kind == APIErrors::timeOutError)
-        response.detail = locator().get<L10n>().requestTimedOutDetail();
+    // The service went silent or too slow: say so, since the screens show `detail` and would show nothing.
+    response.detail =
+        failure.kind == APIErrors::timeOutError ? locator().get<L10n>().requestTimedOutDetail() : failure.detail;
     return response;
 }
 
@@ -172,7 +260,7 @@ QCoro::Task<APIResponse<QJsonValue>> postJson(QString path, QByteArray payload, 
         [](QString path, QByteArray payload, bool authenticated) -> QCoro::Task<APIResponse<QJsonValue>> {
             const QNetworkRequest request = buildRequest(path, getHeaders(authenticated));
             devLog(request.url().toString());
-            co_return getAPIResponse(co_await receive(networkAccess().post(request, payload)));
+            co_return getAPIResponse(co_await receive(networkAccess().post(request, payload), {}));
         }(std::move(path), std::move(payload), authenticated));
 }
 
@@ -344,25 +432,25 @@ APIResponse<QJsonValue> getAPIResponse(const HttpResponse &response)
 
 } // namespace ApiRequestDetail
 
-QCoro::Task<APIResponse<QJsonValue>> APIRequest::get(QString path)
+QCoro::Task<APIResponse<QJsonValue>> APIRequest::get(QString path, RequestLimits limits)
 {
-    return catchErrors([](QString path) -> QCoro::Task<APIResponse<QJsonValue>> {
+    return catchErrors([](QString path, RequestLimits limits) -> QCoro::Task<APIResponse<QJsonValue>> {
         const QNetworkRequest request = buildRequest(path, getHeaders(true));
         devLog(request.url().toString());
-        co_return getAPIResponse(co_await receive(networkAccess().get(request)));
-    }(std::move(path)));
+        co_return getAPIResponse(co_await receive(networkAccess().get(request), limits));
+    }(std::move(path), limits));
 }
 
-QCoro::Task<APIResponse<HttpResponse>> APIRequest::getRaw(QString path)
+QCoro::Task<APIResponse<HttpResponse>> APIRequest::getRaw(QString path, RequestLimits limits)
 {
-    return catchErrors([](QString path) -> QCoro::Task<APIResponse<HttpResponse>> {
+    return catchErrors([](QString path, RequestLimits limits) -> QCoro::Task<APIResponse<HttpResponse>> {
         const QNetworkRequest request = buildRequest(path, getHeaders(true));
         devLog(request.url().toString());
-        HttpResponse response = co_await receive(networkAccess().get(request));
+        HttpResponse response = co_await receive(networkAccess().get(request), limits);
         if (response.isSuccess())
             co_return APIResponse<HttpResponse>::success(std::move(response));
         co_return APIResponse<HttpResponse>::from(getAPIResponse(response));
-    }(std::move(path)));
+    }(std::move(path), limits));
 }
 
 QCoro::Task<APIResponse<qint64>> APIRequest::getStreamed(QString path, StreamedBody body, QObject *owner)
@@ -386,7 +474,7 @@ QCoro::Task<APIResponse<qint64>> APIRequest::getStreamed(QString path, StreamedB
         const HttpResponse response = answerOf(*reply, relay.failureBody());
         if (relay.isSuccessStatus()) {
             // A connection that ends early can look like a finished answer: the size decides.
-            const qint64 announced = relay.announcedSize();
+            const qint64 announced = announcedSize(*reply);
             if (announced >= 0 && announced != relay.received())
                 throw RequestFailure{APIErrors::socketError,
                                      QStringLiteral("%1 of %2 bytes received").arg(relay.received()).arg(announced)};
@@ -430,7 +518,7 @@ QCoro::Task<APIResponse<QJsonValue>> APIRequest::deleteRequest(QString path)
     return catchErrors([](QString path) -> QCoro::Task<APIResponse<QJsonValue>> {
         const QNetworkRequest request = buildRequest(path, getHeaders(true));
         co_return getAPIResponse(
-            co_await receive(networkAccess().sendCustomRequest(request, "DELETE", QByteArrayLiteral("{}"))));
+            co_await receive(networkAccess().sendCustomRequest(request, "DELETE", QByteArrayLiteral("{}")), {}));
     }(std::move(path)));
 }
 
@@ -450,7 +538,7 @@ QCoro::Task<APIResponse<QJsonValue>> APIRequest::multiPartRequest(QString path, 
             QObject::connect(reply, &QNetworkReply::uploadProgress, monitor, &UploadMonitor::progressed);
             QObject::connect(monitor, &UploadMonitor::cancelRequested, reply, &QNetworkReply::abort);
         }
-        const HttpResponse response = co_await receive(reply);
+        const HttpResponse response = co_await receive(reply, RequestLimits{.overallTimeLimit = false});
         const QJsonValue body = decodeData(response);
         if (response.isSuccess())
             co_return APIResponse<QJsonValue>::success(body);

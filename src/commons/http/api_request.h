@@ -48,25 +48,42 @@ struct StreamedBody {
     std::function<void(qint64 received, qint64 total)> progress = [](qint64, qint64) {};
 };
 
+// The largest JSON answer taken whole into memory.
+constexpr qint64 jsonBodyLimit = 32 * 1024 * 1024;
+
+// What a request takes of its answer, and for how long it may run.
+struct RequestLimits {
+    // The largest body taken; an answer that announces or sends more fails
+    // without more of it being read.
+    qint64 maximumBodySize = jsonBodyLimit;
+    // Whether the request must end within the overall limit (network_access.h).
+    // An upload or a download sets it to false: it shows its progress and can be
+    // cancelled instead, and still fails when nothing moves for the inactivity limit.
+    bool overallTimeLimit = true;
+};
+
 // Every request to the service. Paths are relative to the REST root and carry no
 // leading "/". No operation ever throws: failures come back as failed responses.
 class APIRequest {
 public:
-    static QCoro::Task<APIResponse<QJsonValue>> get(QString path);
+    static QCoro::Task<APIResponse<QJsonValue>> get(QString path, RequestLimits limits = {});
     // A GET whose successful answer is handed back untouched (downloads); a failed
-    // one is decoded like any other.
-    static QCoro::Task<APIResponse<HttpResponse>> getRaw(QString path);
+    // one is decoded like any other. A download held in memory gives its own
+    // `limits`: its largest size, and no overall time limit.
+    static QCoro::Task<APIResponse<HttpResponse>> getRaw(QString path, RequestLimits limits = {});
     // A GET whose successful answer goes to `body` as it arrives, never held whole;
     // the data is the number of bytes received. A failed answer is decoded like any
     // other and reaches no `body`. The transfer is abandoned, as a failure, when
-    // `body` refuses a piece or `owner` (when given) goes away.
+    // `body` refuses a piece or `owner` (when given) goes away. Being a download, it
+    // has no overall time limit.
     static QCoro::Task<APIResponse<qint64>> getStreamed(QString path, StreamedBody body, QObject *owner);
     static QCoro::Task<APIResponse<QJsonValue>> post(QString path, QJsonObject body = {}, bool authenticated = true);
     // A POST whose body keeps its members in the order given.
     static QCoro::Task<APIResponse<QJsonValue>> postOrdered(QString path, OrderedJsonObject body,
                                                             bool authenticated = true);
     static QCoro::Task<APIResponse<QJsonValue>> deleteRequest(QString path);
-    // `monitor`, when given, follows the bytes sent and can stop the transfer.
+    // `monitor`, when given, follows the bytes sent and can stop the transfer. Being
+    // an upload, it has no overall time limit.
     static QCoro::Task<APIResponse<QJsonValue>> multiPartRequest(QString path, QList<MultipartFile> files,
                                                                  MultipartFields fields,
                                                                  QPointer<UploadMonitor> monitor = nullptr);

@@ -14,3 +14,19 @@ QNetworkAccessManager &networkAccess()
     }();
     return *manager;
 }
+
+namespace {
+
+int currentOverallLimit = overallLimitMilliseconds;
+
+} // namespace
+
+int overallLimit()
+{
+    return currentOverallLimit;
+}
+
+void setOverallLimit(int milliseconds)
+{
+    currentOverallLimit = milliseconds;
+}

@@ -10,3 +10,11 @@ class QNetworkAccessManager;
 QNetworkAccessManager &networkAccess();
 
 constexpr int inactivityLimitMilliseconds = 60'000;
+
+// The time a request of the request layer may take in all, however steadily its
+// answer trickles in; uploads and downloads, which show their progress and can be
+// cancelled, are held by the inactivity limit only. Tests shorten it with
+// setOverallLimit.
+constexpr int overallLimitMilliseconds = 120'000;
+int overallLimit();
+void setOverallLimit(int milliseconds);

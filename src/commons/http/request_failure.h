@@ -9,4 +9,5 @@
 struct RequestFailure {
     APIErrors kind;
     QString message;
+    QString detail = {}; // the text for the user, when the failure has one
 };

@@ -15,8 +15,19 @@
 #include <QTest>
 
 using Errors = QMap<QString, QString>;
+using ReplyHeaders = QList<QPair<QByteArray, QByteArray>>;
 Q_DECLARE_METATYPE(Errors)
 Q_DECLARE_METATYPE(std::optional<APIErrors>)
+
+namespace {
+
+// The requests that show their progress and can be cancelled, instead of ending
+// within the overall limit.
+enum class Transfer { download, streamedDownload, upload };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Transfer)
 
 namespace {
 
@@ -36,9 +47,63 @@ auto inactivityLimitOf(int milliseconds)
     return qScopeGuard([] { networkAccess().setTransferTimeout(inactivityLimitMilliseconds); });
 }
 
+// Shortens the overall limit of requests for one test.
+auto overallLimitOf(int milliseconds)
+{
+    setOverallLimit(milliseconds);
+    return qScopeGuard([] { setOverallLimit(overallLimitMilliseconds); });
+}
+
 QCoro::Task<APIResponse<QJsonValue>> send(const QByteArray &method, const QString &path)
 {
     return method == "GET" ? APIRequest::get(path) : APIRequest::post(path);
+}
+
+constexpr qint64 mebibyte = 1024 * 1024;
+
+// The answers of the request layer that can be given up, with what they failed of
+// or the body they got.
+struct Outcome {
+    bool error = false;
+    std::optional<APIErrors> errorType;
+    QString detail;
+    QByteArray body;
+};
+
+template<typename T>
+Outcome outcomeOf(const APIResponse<T> &response, QByteArray body = {})
+{
+    return Outcome{response.error, response.errorType, response.detail, std::move(body)};
+}
+
+Outcome getRawOutcome(const QString &path, RequestLimits limits)
+{
+    const auto response = QCoro::waitFor(APIRequest::getRaw(path, limits));
+    return outcomeOf(response, response.data ? response.data->body : QByteArray());
+}
+
+Outcome runTransfer(Transfer transfer, const QString &path)
+{
+    switch (transfer) {
+    case Transfer::download:
+        return getRawOutcome(path, RequestLimits{.overallTimeLimit = false});
+    case Transfer::streamedDownload: {
+        QByteArray received;
+        const StreamedBody body{[&received](QByteArrayView piece) {
+            received += piece;
+            return true;
+        }};
+        const auto response = QCoro::waitFor(APIRequest::getStreamed(path, body, nullptr));
+        return outcomeOf(response, received);
+    }
+    case Transfer::upload: {
+        const auto response = QCoro::waitFor(APIRequest::multiPartRequest(path, {}, {{"mode", "release"}}));
+        return outcomeOf(response, response.data
+                                       ? QJsonDocument(response.data->toObject()).toJson(QJsonDocument::Compact)
+                                       : QByteArray());
+    }
+    }
+    Q_UNREACHABLE();
 }
 
 qsizetype headerIndex(const TestHttpServer::Request &request, const QByteArray &name)
@@ -417,6 +482,156 @@ private slots:
         QVERIFY(!response.error);
         QVERIFY(m_server.requests().first().bodySize > archive.size());
         QVERIFY2(clock.elapsed() > 1000, "the upload outlasted the limit");
+    }
+
+    static void addFramingRows()
+    {
+        using Framing = TestHttpServer::Framing;
+        QTest::addColumn<Framing>("framing");
+        QTest::addColumn<ReplyHeaders>("headers");
+        QTest::newRow("announced by its Content-Length") << Framing::contentLength << ReplyHeaders{};
+        QTest::newRow("sent until the connection closes") << Framing::close << ReplyHeaders{};
+        QTest::newRow("sent in chunks") << Framing::chunked << ReplyHeaders{};
+        QTest::newRow("in chunks under a Content-Length that lies")
+            << Framing::chunked << ReplyHeaders{{"Content-Length", "100"}};
+    }
+
+    void answerOverItsLimit_failsClearly_andIsGivenUpEarly_data() { addFramingRows(); }
+
+    void answerOverItsLimit_failsClearly_andIsGivenUpEarly()
+    {
+        QFETCH(TestHttpServer::Framing, framing);
+        QFETCH(ReplyHeaders, headers);
+        m_server.setReply(
+            "GET", target("api/v1/builds/"),
+            TestHttpServer::Reply{.body = QByteArray(32 * mebibyte, ' '), .headers = headers, .framing = framing});
+
+        const auto response = QCoro::waitFor(
+            APIRequest::get(QStringLiteral("api/v1/builds/"), RequestLimits{.maximumBodySize = mebibyte}));
+
+        QVERIFY(response.error);
+        QCOMPARE(response.errorType, std::optional(APIErrors::defaultError));
+        QCOMPARE(response.detail,
+                 QStringLiteral("The service sent an answer larger than 1 MiB, more than the client accepts."));
+        QVERIFY(!response.data);
+        // The client closed the connection instead of reading on: most of the answer never left.
+        QTRY_VERIFY(m_server.deliveries().value(0).ended);
+        const TestHttpServer::Delivery delivery = m_server.deliveries().first();
+        QVERIFY2(delivery.sent < delivery.size / 2,
+                 qPrintable(QStringLiteral("%1 of %2 bytes sent").arg(delivery.sent).arg(delivery.size)));
+    }
+
+    void answerOfExactlyItsLimit_isTakenWhole_andOneByteMoreIsNot_data() { addFramingRows(); }
+
+    void answerOfExactlyItsLimit_isTakenWhole_andOneByteMoreIsNot()
+    {
+        QFETCH(TestHttpServer::Framing, framing);
+        QFETCH(ReplyHeaders, headers);
+        const RequestLimits limits{.maximumBodySize = mebibyte};
+        QByteArray body(mebibyte, 'x');
+        body[0] = '\0';
+        m_server.setReply("GET", target("api/v1/builds/b1/logs/"),
+                          TestHttpServer::Reply{.body = body, .headers = headers, .framing = framing});
+
+        const Outcome atTheLimit = getRawOutcome(QStringLiteral("api/v1/builds/b1/logs/"), limits);
+        m_server.setReply("GET", target("api/v1/builds/b1/logs/"),
+                          TestHttpServer::Reply{.body = body + 'x', .headers = headers, .framing = framing});
+        const Outcome overTheLimit = getRawOutcome(QStringLiteral("api/v1/builds/b1/logs/"), limits);
+
+        QVERIFY(!atTheLimit.error);
+        QCOMPARE(atTheLimit.body, body);
+        QVERIFY(overTheLimit.error);
+        QVERIFY(overTheLimit.detail.contains(QStringLiteral("larger than 1 MiB")));
+    }
+
+    void jsonAnswerOverThirtyTwoMebibytes_fails_unlessTheRequestTakesMore_data()
+    {
+        QTest::addColumn<TestHttpServer::Framing>("framing");
+        QTest::newRow("announced by its Content-Length") << TestHttpServer::Framing::contentLength;
+        QTest::newRow("sent until the connection closes") << TestHttpServer::Framing::close;
+    }
+
+    void jsonAnswerOverThirtyTwoMebibytes_fails_unlessTheRequestTakesMore()
+    {
+        QFETCH(TestHttpServer::Framing, framing);
+        QByteArray body(32 * mebibyte + 1, 'x');
+        body.front() = '"';
+        body.back() = '"';
+        m_server.setReply("GET", target("api/v1/builds/b1/logs/"),
+                          TestHttpServer::Reply{.body = body, .framing = framing});
+
+        const auto asJson = QCoro::waitFor(APIRequest::get(QStringLiteral("api/v1/builds/b1/logs/")));
+        const Outcome asBytes = getRawOutcome(QStringLiteral("api/v1/builds/b1/logs/"), {});
+        const Outcome asWholeLog =
+            getRawOutcome(QStringLiteral("api/v1/builds/b1/logs/"),
+                          RequestLimits{.maximumBodySize = 512 * mebibyte, .overallTimeLimit = false});
+
+        const QString tooLarge =
+            QStringLiteral("The service sent an answer larger than 32 MiB, more than the client accepts.");
+        QVERIFY(asJson.error);
+        QCOMPARE(asJson.detail, tooLarge);
+        QVERIFY(asBytes.error);
+        QCOMPARE(asBytes.detail, tooLarge);
+        QVERIFY(!asWholeLog.error);
+        QVERIFY(asWholeLog.body == body);
+    }
+
+    void drippingAnswer_failsAtTheOverallLimit_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<bool>("raw");
+        QTest::newRow("get") << QByteArray("GET") << false;
+        QTest::newRow("get, undecoded") << QByteArray("GET") << true;
+        QTest::newRow("post") << QByteArray("POST") << false;
+        QTest::newRow("delete") << QByteArray("DELETE") << false;
+    }
+
+    void drippingAnswer_failsAtTheOverallLimit()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(bool, raw);
+        QCOMPARE(overallLimit(), 120'000);
+        const auto limit = overallLimitOf(300);
+        // A byte every 100 ms never leaves the connection idle for the inactivity limit.
+        m_server.setReply(
+            method, target("api/v1/teams/k1/"),
+            TestHttpServer::Reply{.body = R"({"name": "a team that takes its time"})", .byteInterval = 100});
+        const QString path = QStringLiteral("api/v1/teams/k1/");
+
+        const Outcome outcome = raw ? getRawOutcome(path, {})
+                                    : outcomeOf(QCoro::waitFor(method == "GET"    ? APIRequest::get(path)
+                                                               : method == "POST" ? APIRequest::post(path)
+                                                                                  : APIRequest::deleteRequest(path)));
+
+        QVERIFY(outcome.error);
+        QCOMPARE(outcome.errorType, std::optional(APIErrors::timeOutError));
+        QCOMPARE(outcome.detail, QStringLiteral("The service did not answer in time. Please try again."));
+        QCOMPARE(m_server.requests().size(), 1);
+        QTRY_VERIFY(m_server.deliveries().value(0).ended);
+        QVERIFY(m_server.deliveries().first().sent < m_server.deliveries().first().size);
+    }
+
+    void transfer_isNotCutByTheOverallLimit_data()
+    {
+        QTest::addColumn<Transfer>("transfer");
+        QTest::addColumn<QByteArray>("method");
+        QTest::newRow("download into memory") << Transfer::download << QByteArray("GET");
+        QTest::newRow("download streamed") << Transfer::streamedDownload << QByteArray("GET");
+        QTest::newRow("upload") << Transfer::upload << QByteArray("POST");
+    }
+
+    void transfer_isNotCutByTheOverallLimit()
+    {
+        QFETCH(Transfer, transfer);
+        QFETCH(QByteArray, method);
+        const auto limit = overallLimitOf(300);
+        const QByteArray body = R"({"key":"b1"})";
+        m_server.setReply(method, target("api/v1/builds/"), TestHttpServer::Reply{.body = body, .byteInterval = 100});
+
+        const Outcome outcome = runTransfer(transfer, QStringLiteral("api/v1/builds/"));
+
+        QVERIFY(!outcome.error);
+        QCOMPARE(outcome.body, body);
     }
 
     void authenticatedRequest_withoutToken_failsWithoutSending()
