@@ -274,7 +274,8 @@ void streamEvents(Service &service, const httplib::Request &request, httplib::Re
             return sink.write(keepAlive.data(), keepAlive.size());
         }
         for (const BuildEvent &event : events) {
-            const QByteArray text = "event: " + event.name + "\ndata: " + event.data + "\n\n";
+            const QByteArray text = "id: " + QByteArray::number(event.logLines) + "\nevent: " + event.name
+                                    + "\ndata: " + event.data + "\n\n";
             if (!sink.write(text.constData(), size_t(text.size())))
                 return false;
             if (event.final) {

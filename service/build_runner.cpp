@@ -178,13 +178,14 @@ void BuildRunner::setStatus(QJsonObject &build, const QString &statusCode, const
 {
     const QString key = build.value(u"key").toString();
     const bool final = !runningCodes.contains(statusCode);
+    const qsizetype logLines = build.value(u"log").toArray().size();
     if (build.value(u"status_code").toString() != statusCode) {
         build.insert("status_code", statusCode);
-        publish(key, {"status", statusCode.toUtf8(), final && substatusCode.isEmpty()});
+        publish(key, {"status", statusCode.toUtf8(), final && substatusCode.isEmpty(), logLines});
     }
     if (!substatusCode.isEmpty() && build.value(u"substatus_code").toString() != substatusCode) {
         build.insert("substatus_code", substatusCode);
-        publish(key, {"substatus", substatusCode.toUtf8(), final});
+        publish(key, {"substatus", substatusCode.toUtf8(), final, logLines});
     }
 }
 
@@ -196,7 +197,7 @@ void BuildRunner::appendLog(QJsonObject &build, const QStringList &lines)
     for (const QString &line : lines)
         log.append(line);
     build.insert("log", log);
-    publish(build.value(u"key").toString(), {"log", logData(lines), false});
+    publish(build.value(u"key").toString(), {"log", logData(lines), false, log.size()});
 }
 
 void BuildRunner::publish(const QString &buildKey, BuildEvent event)

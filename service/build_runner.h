@@ -24,6 +24,9 @@ struct BuildEvent {
     QByteArray name; // "status", "substatus" or "log"
     QByteArray data;
     bool final = false; // the last event of the build's stream
+    // The event's id: how many lines the build's whole log has once the event
+    // is in, so that a client that fetched the log knows which lines it holds.
+    qsizetype logLines = 0;
 };
 
 // Moves builds through their statuses on timers and fans their events out to the

@@ -1,11 +1,16 @@
 #include "builds/build_services.h"
 
+#include "builds/log_body_decoder.h"
+#include "builds/log_line_store.h"
 #include "commons/dev_log.h"
 #include "commons/http/api_request.h"
 #include "commons/http/event_stream_client.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -132,16 +137,45 @@ QCoro::Task<APIResponse<QString>> getIPA(QString key)
     co_return APIResponse<QString>::success(url.toString());
 }
 
-QCoro::Task<APIResponse<QString>> getLogs(QString key)
+QCoro::Task<APIResponse<qint64>> getLogs(QString key, LogLineStore &into)
 {
-    const auto response = co_await APIRequest::get(buildPath(key, QStringLiteral("logs/")));
+    // Decoded piece by piece as it arrives: the body is never held whole, nor
+    // converted to UTF-16. The store takes whole lines only, which it keeps in
+    // blocks of their own size; the open last line waits for its end here.
+    struct Decoding {
+        QPointer<LogLineStore> store;
+        LogBodyDecoder decoder;
+        QByteArray openLine;
+        bool malformed = false;
+    };
+    auto decoding = std::make_shared<Decoding>();
+    decoding->store = &into;
+    into.reset({});
+    StreamedBody body{[decoding](QByteArrayView piece) {
+        Decoding &state = *decoding;
+        if (!state.store)
+            return false;
+        const qsizetype known = state.openLine.size();
+        state.malformed = !state.decoder.feed(piece, state.openLine);
+        const qsizetype lineEnd = state.openLine.lastIndexOf('\n');
+        if (lineEnd >= known) {
+            state.store->appendUtf8(QByteArrayView(state.openLine).first(lineEnd + 1));
+            state.openLine.remove(0, lineEnd + 1);
+        }
+        return !state.malformed;
+    }};
+    const auto response =
+        co_await APIRequest::getStreamed(buildPath(key, QStringLiteral("logs/")), std::move(body), &into);
+    if (!decoding->store)
+        co_return APIResponse<qint64>::failure(APIErrors::defaultError);
+    if (decoding->malformed)
+        co_return malformed<qint64>(QStringLiteral("build log"));
     if (response.error)
-        co_return APIResponse<QString>::from(response);
-    if (!response.data->isString())
-        co_return malformed<QString>(QStringLiteral("build log"));
-    // The service escapes the log's line breaks once more than JSON needs.
-    co_return APIResponse<QString>::success(
-        response.data->toString().replace(QStringLiteral("\\n"), QStringLiteral("\n")));
+        co_return response;
+    if (!decoding->decoder.finish(decoding->openLine))
+        co_return malformed<qint64>(QStringLiteral("build log"));
+    into.appendUtf8(decoding->openLine);
+    co_return APIResponse<qint64>::success(into.textSize());
 }
 
 QCoro::Task<APIResponse<qint64>> downloadCode(QString key, StreamedBody body, QObject *owner)

@@ -17,6 +17,7 @@
 #include <optional>
 
 class EventStreamClient;
+class LogLineStore;
 class QObject;
 
 // What a build start sends; absent inputs are not sent.
@@ -44,8 +45,10 @@ QCoro::Task<APIResponse<Build>> buildStop(QString key);
 QCoro::Task<APIResponse<BuildConnectModel>> buildConnect(QString key);
 // A success without data when the service gives no address.
 QCoro::Task<APIResponse<QString>> getIPA(QString key);
-// The whole log, its escaped line breaks turned into real ones.
-QCoro::Task<APIResponse<QString>> getLogs(QString key);
+// The whole log, its escaped line breaks turned into real ones, written into
+// `into` as it arrives (it replaces what `into` held, whatever the outcome); the
+// data is the log's size in bytes. The transfer stops when `into` goes away.
+QCoro::Task<APIResponse<qint64>> getLogs(QString key, LogLineStore &into);
 // The result archive and the patch, undecoded, streamed into `body` (see APIRequest::getStreamed).
 QCoro::Task<APIResponse<qint64>> downloadCode(QString key, StreamedBody body, QObject *owner);
 QCoro::Task<APIResponse<qint64>> downloadPatch(QString key, StreamedBody body, QObject *owner);

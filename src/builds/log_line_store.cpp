@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -71,6 +72,26 @@ void LogLineStore::reset(QStringView text)
     m_longestLineSize = 0;
     store(text.toUtf8());
     emit wasReset();
+}
+
+void LogLineStore::takeFrom(LogLineStore &other)
+{
+    m_blocks = std::exchange(other.m_blocks, {QByteArray()});
+    m_blockStarts = std::exchange(other.m_blockStarts, {0});
+    m_textSize = std::exchange(other.m_textSize, 0);
+    m_lineStarts = std::exchange(other.m_lineStarts, {0});
+    m_checkedLines = std::exchange(other.m_checkedLines, 0);
+    m_firstErrorLine = std::exchange(other.m_firstErrorLine, std::nullopt);
+    m_longestLineSize = std::exchange(other.m_longestLineSize, 0);
+    emit wasReset();
+    emit other.wasReset();
+}
+
+void LogLineStore::endLine()
+{
+    if (m_lineStarts.last() != m_textSize) {
+        appendUtf8("\n");
+    }
 }
 
 void LogLineStore::append(QStringView text)

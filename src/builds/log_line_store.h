@@ -24,6 +24,11 @@ public:
     // Appends `text` (which may hold several lines) at the end of the log.
     void append(QStringView text);
     void appendUtf8(QByteArrayView utf8);
+    // Replaces the whole log with the one `other` holds, without copying it;
+    // `other` is left empty.
+    void takeFrom(LogLineStore &other);
+    // Ends the open last line with a line break, when it holds text.
+    void endLine();
 
     // An empty log has one empty line, as an empty text editor has.
     qsizetype lineCount() const;

@@ -4,6 +4,7 @@
 #include "builds/build_provider.h"
 #include "builds/view_models/build_detail_view_model.h"
 #include "commons/detached.h"
+#include "commons/http/event_stream_parser.h"
 #include "commons/locator.h"
 #include "dev_log_capture.h"
 #include "fake_platform.h"
@@ -41,6 +42,43 @@ QByteArray buildJson(const QByteArray &key, const QByteArray &statusCode)
 Build build(const QString &key, const QString &statusCode)
 {
     return *Build::fromJson({{"key", key}, {"build_type", "Configuration"}, {"status_code", statusCode}});
+}
+
+// A log event numbered as the service numbers them: by the count of log lines
+// once the event is in. It holds the lines `first` to `last` ("line N").
+QByteArray numberedLines(int first, int last)
+{
+    QByteArray data = "\"";
+    for (int line = first; line <= last; ++line)
+        data += QByteArray(line > first ? "\\n" : "") + "line " + QByteArray::number(line);
+    return "id: " + QByteArray::number(last) + "\nevent: log\ndata: " + data + "\"\n\n";
+}
+
+// One event per line.
+QByteArray lineEvents(int first, int last)
+{
+    QByteArray events;
+    for (int line = first; line <= last; ++line)
+        events += numberedLines(line, line);
+    return events;
+}
+
+// The whole log as the service answers it: one JSON text whose line breaks are
+// written as backslash and n.
+QByteArray logSoFar(int lines)
+{
+    QByteArray text = "\"";
+    for (int line = 1; line <= lines; ++line)
+        text += QByteArray(line > 1 ? "\\\\n" : "") + "line " + QByteArray::number(line);
+    return text + '"';
+}
+
+QString logLines(int lines)
+{
+    QString text;
+    for (int line = 1; line <= lines; ++line)
+        text += QStringLiteral("line %1\n").arg(line);
+    return text;
 }
 
 } // namespace
@@ -140,7 +178,7 @@ private slots:
                           TestHttpServer::json(400, "Bad Request", R"({"detail": "Not open yet."})"));
         m_platform->toasts->toasts.clear();
         BuildDetailViewModel viewModel(*m_builds, build("b2", "in_progress"), std::nullopt, false);
-        QVERIFY(QTest::qWaitFor([&] { return requestsTo("api/v1/builds/b2/") == 2; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return requestsTo("api/v1/builds/b2/") >= 2; }, 10000));
         QTest::qWait(100);
         QCOMPARE(requestsTo("api/v1/builds/b2/connect"), connects);
         // A refused connect request shows the service's detail.
@@ -164,6 +202,113 @@ private slots:
         QCOMPARE(viewModel.currentBuild()->statusCode, QStringLiteral("failed"));
         QTest::qWait(1500); // the slow answer has arrived by now
         QCOMPARE(viewModel.currentBuild()->statusCode, QStringLiteral("failed"));
+    }
+
+    void streamLostMidBuild_reopens_andTheLogHoldsEveryLineOnce_data()
+    {
+        QTest::addColumn<QByteArray>("firstStream");
+        QTest::addColumn<qsizetype>("cutAfter");
+        QTest::addColumn<int>("linesSoFar");
+        QTest::addColumn<QByteArray>("secondStream");
+        const QByteArray sixLines = lineEvents(1, 6);
+        QTest::newRow("cut inside an event")
+            << sixLines << sixLines.size() - 8 << 6 << lineEvents(5, 10);
+        QTest::newRow("cut between events") << sixLines << sixLines.size() << 7 << lineEvents(8, 10);
+        QTest::newRow("ended by the service") << lineEvents(1, 3) << qsizetype(-1) << 4 << lineEvents(4, 10);
+        QTest::newRow("log so far ahead of the stream")
+            << lineEvents(1, 2) << qsizetype(-1) << 8 << lineEvents(5, 10);
+        QTest::newRow("an event of several lines half in the log so far")
+            << lineEvents(1, 4) << qsizetype(-1) << 5 << numberedLines(5, 7) + lineEvents(8, 10);
+        QTest::newRow("a line past the size limit")
+            << lineEvents(1, 3) + "data: " + QByteArray(EventStreamParser::sizeLimit + 1, 'x') << qsizetype(-1) << 3
+            << lineEvents(4, 10);
+    }
+
+    void streamLostMidBuild_reopens_andTheLogHoldsEveryLineOnce()
+    {
+        QFETCH(QByteArray, firstStream);
+        QFETCH(qsizetype, cutAfter);
+        QFETCH(int, linesSoFar);
+        QFETCH(QByteArray, secondStream);
+        const QByteArray streamPath = target("events/builds/c1/logs");
+        answerBuild("c1", "in_progress");
+        TestHttpServer::Reply first{200, "OK", firstStream, "text/event-stream"};
+        first.cutAfter = cutAfter;
+        m_server.queueReply("GET", streamPath, first);
+        m_server.queueReply("GET", streamPath, {200, "OK", secondStream, "text/event-stream"});
+        m_server.queueReply("GET", target("api/v1/builds/c1/logs/"), TestHttpServer::json(200, "OK", logSoFar(linesSoFar)));
+        // Later attempts fail, so that nothing replaces the log the streams left.
+        m_server.setReply("GET", streamPath, TestHttpServer::json(503, "Service Unavailable", {}));
+
+        BuildDetailViewModel viewModel(*m_builds, build("c1", "in_progress"), std::nullopt, false);
+        viewModel.setReconnectBaseDelay(10);
+        QStringList notices;
+        connect(&viewModel, &BuildDetailViewModel::changed, &viewModel, [&] {
+            if (!viewModel.streamNotice().isEmpty() && !notices.contains(viewModel.streamNotice()))
+                notices.append(viewModel.streamNotice());
+        });
+        QVERIFY(QTest::qWaitFor([&] { return requestsTo("events/builds/c1/logs") >= 3; }, 20000));
+        QCOMPARE(viewModel.logs().text(), logLines(10));
+        QCOMPARE(requestsTo("api/v1/builds/c1/logs/"), 1);
+        QVERIFY(notices.contains(QStringLiteral("Connection lost, reconnecting in 1 s")));
+    }
+
+    void streamLost_waitsLongerAtEachAttempt()
+    {
+        answerBuild("c2", "in_progress");
+        m_server.setReply("GET", target("events/builds/c2/logs"), TestHttpServer::json(503, "Service Unavailable", {}));
+        BuildDetailViewModel viewModel(*m_builds, build("c2", "in_progress"), std::nullopt, false);
+        QStringList notices;
+        connect(&viewModel, &BuildDetailViewModel::changed, &viewModel, [&] {
+            if (!viewModel.streamNotice().isEmpty() && notices.value(notices.size() - 1) != viewModel.streamNotice())
+                notices.append(viewModel.streamNotice());
+        });
+        QVERIFY(QTest::qWaitFor([&] { return notices.size() >= 3; }, 20000));
+        QCOMPARE(notices.first(3), QStringList({"Connection lost, reconnecting in 1 s",
+                                                 "Connection lost, reconnecting in 2 s",
+                                                 "Connection lost, reconnecting in 4 s"}));
+        QCOMPARE(requestsTo("events/builds/c2/logs"), 3);
+    }
+
+    void buildFoundFinished_closesTheStream_forGood()
+    {
+        answerBuild("c3", "failed");
+        m_server.setReply("GET", target("api/v1/builds/c3/logs/"), TestHttpServer::json(200, "OK", logSoFar(2)));
+        TestHttpServer::Reply quiet{200, "OK", lineEvents(1, 1), "text/event-stream"};
+        quiet.stall = TestHttpServer::Stall::afterHead;
+        m_server.setReply("GET", target("events/builds/c3/logs"), quiet);
+        BuildDetailViewModel viewModel(*m_builds, build("c3", "in_progress"), std::nullopt, false);
+        viewModel.setReconnectBaseDelay(10);
+        QVERIFY(QTest::qWaitFor([&] { return !viewModel.loading(); }, 10000));
+        QTest::qWait(200);
+        QVERIFY(!viewModel.streamOpen());
+        QCOMPARE(requestsTo("events/builds/c3/logs"), 1);
+        QVERIFY(viewModel.streamNotice().isEmpty());
+        QCOMPARE(viewModel.logs().text(), QStringLiteral("line 1\nline 2"));
+    }
+
+    void statusBurst_fetchesTheBuildAFewTimes_andShowsTheLastStatus()
+    {
+        QByteArray events;
+        for (int index = 0; index < 3000; ++index)
+            events += "event: status\ndata: in_progress\n\n";
+        answerStream("c4", events);
+        // The first answer comes slowly, while the events arrive; the later ones
+        // tell where the build stands after them.
+        auto slow = TestHttpServer::json(200, "OK", buildJson("c4", "waiting_instance"));
+        slow.byteInterval = 2;
+        m_server.queueReply("GET", target("api/v1/builds/c4/"), slow);
+        answerBuild("c4", "in_progress");
+        DevLogCapture log;
+        BuildDetailViewModel viewModel(*m_builds, build("c4", "waiting_instance"), std::nullopt, false);
+        viewModel.setReconnectBaseDelay(60'000);
+        QVERIFY(QTest::qWaitFor([&] { return !viewModel.streamOpen(); }, 20000));
+        QCOMPARE(log.lines().count(QStringLiteral("SSE ev: status")), 3000);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return viewModel.currentBuild() && viewModel.currentBuild()->statusCode == u"in_progress"; }, 20000));
+        QTest::qWait(300);
+        QVERIFY2(requestsTo("api/v1/builds/c4/") <= 4, qPrintable(QString::number(requestsTo("api/v1/builds/c4/"))));
+        QCOMPARE(viewModel.currentBuild()->statusCode, QStringLiteral("in_progress"));
     }
 
     void failedLogFetch_showsThatThereIsNoLog()

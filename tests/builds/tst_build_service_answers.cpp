@@ -4,6 +4,8 @@
 #include "app/setup_locator.h"
 #include "commons/locator.h"
 #include "builds/build_services.h"
+#include "builds/log_body_decoder.h"
+#include "builds/log_line_store.h"
 #include "event_stream_recorder.h"
 #include "test_http_server.h"
 #include "user/token_model.h"
@@ -58,7 +60,28 @@ private slots:
         QTest::newRow("line break of the JSON text") << QByteArray(R"("one\ntwo")") << false << "one\ntwo";
         QTest::newRow("other escapes kept") << QByteArray(R"("a\\tb \\u0041 \\x41")") << false << R"(a\tb \u0041 \x41)";
         QTest::newRow("escaped backslash before n") << QByteArray(R"("a\\\\nb")") << false << "a\\\nb";
+        QTest::newRow("backslash and n written as code points")
+            << QByteArray(R"("a\u005c\u006eb \u005cn")") << false << "a\nb \n";
+        QTest::newRow("JSON escapes") << QByteArray("\"\\\"q\\\" \\/ \\b\\f\\r\\t \\u00e9\"") << false
+                                      << QStringLiteral("\"q\" / \b\f\r\t \u00e9");
+        QTest::newRow("surrogate pair") << QByteArray(R"("\ud83d\ude00")") << false << QStringLiteral("\U0001F600");
+        QTest::newRow("unpaired surrogates") << QByteArray(R"("\ud83dx\ude00")") << false
+                                             << QStringLiteral("\uFFFDx\uFFFD");
+        QTest::newRow("UTF-8 text") << QByteArray("\"caf\xC3\xA9 \xE2\x96\xB8 \xF0\x9F\x98\x80\"") << false
+                                    << QStringLiteral("caf\u00E9 \u25B8 \U0001F600");
+        QTest::newRow("unknown escape stands for its character") << QByteArray(R"("\a")") << false << "a";
+        QTest::newRow("white space around the text") << QByteArray(" \n\"x\"\r\n ") << false << "x";
+        QTest::newRow("empty text") << QByteArray(R"("")") << false << "";
         QTest::newRow("not a text") << QByteArray(R"({"log":"x"})") << true << "";
+        QTest::newRow("empty body") << QByteArray() << true << "";
+        QTest::newRow("unterminated text") << QByteArray("\"abc") << true << "";
+        QTest::newRow("something after the text") << QByteArray(R"("a" "b")") << true << "";
+        QTest::newRow("bad unicode escape") << QByteArray(R"("\u00g0")") << true << "";
+        QTest::newRow("malformed UTF-8") << QByteArray("\"a\xC3(\"") << true << "";
+        QTest::newRow("overlong UTF-8") << QByteArray("\"\xC0\xAF\"") << true << "";
+        QTest::newRow("UTF-8 surrogate") << QByteArray("\"\xED\xA0\x80\"") << true << "";
+        QTest::newRow("UTF-8 past U+10FFFF") << QByteArray("\"\xF4\x90\x80\x80\"") << true << "";
+        QTest::newRow("UTF-8 cut by the end of the text") << QByteArray("\"\xE2\x96\"") << true << "";
     }
 
     void getLogs_turnsEscapedLineBreaksIntoLineBreaks()
@@ -67,12 +90,50 @@ private slots:
         QFETCH(bool, error);
         QFETCH(QString, logs);
         answer("api/v1/builds/b1/logs/", body);
-        const auto response = wait(BuildServices::getLogs("b1"));
+        LogLineStore store;
+        store.reset(u"what the store held");
+        const auto response = wait(BuildServices::getLogs("b1", store));
         QCOMPARE(response.error, error);
-        if (error)
+        if (error) {
             QCOMPARE(response.errorType, std::optional(APIErrors::formatError));
-        else
-            QCOMPARE(*response.data, logs);
+        } else {
+            QCOMPARE(store.text(), logs);
+            QCOMPARE(*response.data, qint64(logs.toUtf8().size()));
+        }
+    }
+
+    void logBodyDecoder_givesTheSameText_whereverTheBodyIsCut_data()
+    {
+        getLogs_turnsEscapedLineBreaksIntoLineBreaks_data();
+    }
+
+    void logBodyDecoder_givesTheSameText_whereverTheBodyIsCut()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, error);
+        QFETCH(QString, logs);
+        for (qsizetype first = 0; first <= body.size(); ++first) {
+            for (qsizetype second = first; second <= body.size(); ++second) {
+                LogBodyDecoder decoder;
+                QByteArray text;
+                const bool read = decoder.feed(body.first(first), text)
+                                  && decoder.feed(body.sliced(first, second - first), text)
+                                  && decoder.feed(body.sliced(second), text) && decoder.finish(text);
+                if (read == error || (read && text != logs.toUtf8()))
+                    QFAIL(qPrintable(QStringLiteral("cut at %1 and %2").arg(first).arg(second)));
+            }
+        }
+    }
+
+    void getLogs_failureStatus_givesTheDetail()
+    {
+        m_server.setReply("GET", target("api/v1/builds/b1/logs/"),
+                          TestHttpServer::json(404, "Not Found", R"({"detail": "No log."})"));
+        LogLineStore store;
+        const auto response = wait(BuildServices::getLogs("b1", store));
+        QVERIFY(response.error);
+        QCOMPARE(response.detail, QStringLiteral("No log."));
+        QCOMPARE(store.textSize(), 0);
     }
 
     void getIPA_addressMayBeAbsent_data()
@@ -155,7 +216,8 @@ private slots:
         wait(BuildServices::buildStop(key));
         wait(BuildServices::buildConnect(key));
         wait(BuildServices::getIPA(key));
-        wait(BuildServices::getLogs(key));
+        LogLineStore store;
+        wait(BuildServices::getLogs(key, store));
         wait(BuildServices::downloadCode(key, {[](QByteArrayView) { return true; }}, nullptr));
         wait(BuildServices::downloadPatch(key, {[](QByteArrayView) { return true; }}, nullptr));
 

@@ -5,6 +5,7 @@
 #include "builds/build_errors.h"
 #include "builds/build_provider.h"
 #include "builds/build_services.h"
+#include "builds/log_line_store.h"
 #include "commons/http/api_request.h"
 #include "dev_log_capture.h"
 #include "event_stream_recorder.h"
@@ -21,6 +22,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -243,11 +246,14 @@ private slots:
 
     void getLogs_givesLinesSeparatedByLineBreaks()
     {
-        const auto logs = wait(BuildServices::getLogs(*demoBuild("ad hoc", "succeeded").key));
+        LogLineStore store;
+        const auto logs = wait(BuildServices::getLogs(*demoBuild("ad hoc", "succeeded").key, store));
         QVERIFY(!logs.error);
-        QVERIFY2(logs.data->startsWith("Build created.\n"), qPrintable(*logs.data));
-        QVERIFY(logs.data->split(u'\n').size() >= 5);
-        QVERIFY(!logs.data->contains(QStringLiteral("\\n")));
+        QCOMPARE(*logs.data, store.textSize());
+        const QString text = store.text();
+        QVERIFY2(text.startsWith("Build created.\n"), qPrintable(text));
+        QVERIFY(store.lineCount() >= 5);
+        QVERIFY(!text.contains(QStringLiteral("\\n")));
     }
 
     void getIPA_ofAnAdHocBuild_only()
@@ -294,10 +300,14 @@ private slots:
         QTest::qWait(500); // subscribed before the stop
 
         wait(BuildServices::buildStop(*build.key));
-        const ServerSentEvent stopped{{}, "status", " stopped\n"};
-        const ServerSentEvent stoppedLog{{}, "log", " \"Build stopped.\"\n"};
-        QVERIFY(QTest::qWaitFor([&] { return stream.events.contains(stopped); }, 10000));
-        QVERIFY(stream.events.contains(stoppedLog));
+        // Each event is numbered by the count of log lines once it is in.
+        const auto received = [&stream](const QString &name, const QByteArray &data) {
+            return std::any_of(stream.events.cbegin(), stream.events.cend(), [&](const ServerSentEvent &event) {
+                return event.event == name && event.data == data && event.id.toInt() > 0;
+            });
+        };
+        QVERIFY(QTest::qWaitFor([&] { return received("status", " stopped\n"); }, 10000));
+        QVERIFY(received("log", " \"Build stopped.\"\n"));
     }
 
     void provider_keepsOnlyTheUsersOwnRunningBuilds()

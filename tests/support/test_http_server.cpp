@@ -70,6 +70,11 @@ void TestHttpServer::setReply(const QByteArray &method, const QByteArray &target
     m_replies.insert(routeKey(method, target), std::move(reply));
 }
 
+void TestHttpServer::queueReply(const QByteArray &method, const QByteArray &target, Reply reply)
+{
+    m_queuedReplies[routeKey(method, target)].append(std::move(reply));
+}
+
 TestHttpServer::Reply TestHttpServer::json(int status, const QByteArray &reason, const QByteArray &body)
 {
     return Reply{.status = status, .reason = reason, .body = body};
@@ -110,8 +115,10 @@ void TestHttpServer::serve(QTcpSocket *socket)
 
         exchange->complete = true;
         m_requests.append(exchange->request);
-        answer(socket, m_replies.value(routeKey(exchange->request.method, exchange->request.target),
-                                       json(404, "Not Found", R"({"detail": "Not found."})")));
+        const QByteArray route = routeKey(exchange->request.method, exchange->request.target);
+        QList<Reply> &queued = m_queuedReplies[route];
+        answer(socket, !queued.isEmpty() ? queued.takeFirst()
+                                         : m_replies.value(route, json(404, "Not Found", R"({"detail": "Not found."})")));
     };
     const qint64 paceBytes = m_paceBytes;
     // While paced, only the timer reads, a slice at a time.

@@ -65,6 +65,9 @@ public:
     void resume() { m_server.listen(QHostAddress::LocalHost, m_port); }
 
     void setReply(const QByteArray &method, const QByteArray &target, Reply reply);
+    // Answers the next request for that method and path with `reply`, once,
+    // before the reply set; queued replies are used in order.
+    void queueReply(const QByteArray &method, const QByteArray &target, Reply reply);
     // Keeps only the size of request bodies (large uploads).
     void setRecordBodies(bool record) { m_recordBodies = record; }
     // Reads the first half of each request at most `bytes` every `interval`
@@ -92,6 +95,7 @@ private:
 
     QTcpServer m_server;
     QHash<QByteArray, Reply> m_replies;
+    QHash<QByteArray, QList<Reply>> m_queuedReplies;
     QList<Request> m_requests;
     QList<std::shared_ptr<Delivery>> m_deliveries;
     bool m_recordBodies = true;

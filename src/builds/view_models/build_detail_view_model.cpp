@@ -16,9 +16,16 @@
 #include "l10n/l10n.h"
 #include "user/user_provider.h"
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+
 namespace {
 
 const QString logsStart = QStringLiteral("----- Start of the logs -----\n");
+
+constexpr int firstReconnectDelay = 1000;
+constexpr int longestReconnectDelay = 30'000;
 
 bool isFinal(const std::optional<QString> &statusCode)
 {
@@ -58,8 +65,16 @@ BuildDetailViewModel::BuildDetailViewModel(BuildProvider &buildProvider, Build b
     , m_openedBuild(std::move(buildObj))
     , m_tunnelInformation(std::move(tunnelInformation))
     , m_previewFromList(previewFromList)
+    , m_takeLogOnOpen(previewFromList)
+    , m_reconnectBaseDelay(firstReconnectDelay)
+    , m_reconnectDelay(firstReconnectDelay)
 {
     m_logs.reset(logsStart);
+    m_reopenTimer.setSingleShot(true);
+    connect(&m_reopenTimer, &QTimer::timeout, this, [this] {
+        if (!m_stream && !m_exitStarted && !isFinished())
+            openLogsStream();
+    });
     connect(&m_tunnel, &TunnelAttempts::changed, this, &BuildDetailViewModel::changed);
     startDetached(start(), this);
 }
@@ -79,6 +94,11 @@ bool BuildDetailViewModel::isRunning() const
     return isRunningCode(m_currentBuild ? m_currentBuild->statusCode : m_openedBuild.statusCode);
 }
 
+bool BuildDetailViewModel::isFinished() const
+{
+    return isFinal(m_currentBuild ? m_currentBuild->statusCode : m_openedBuild.statusCode);
+}
+
 QCoro::Task<> BuildDetailViewModel::start()
 {
     QPointer self(this);
@@ -96,7 +116,35 @@ QCoro::Task<> BuildDetailViewModel::start()
         }
         startLogsStream();
     }
-    startDetached(fetchBuildInfo(), this);
+    requestBuildInfo();
+}
+
+void BuildDetailViewModel::setReconnectBaseDelay(int milliseconds)
+{
+    m_reconnectBaseDelay = milliseconds;
+    m_reconnectDelay = milliseconds;
+}
+
+void BuildDetailViewModel::requestBuildInfo()
+{
+    if (m_fetchRunning) {
+        m_fetchWaiting = true;
+        return;
+    }
+    m_fetchRunning = true;
+    startDetached(runBuildInfoFetches(), this);
+}
+
+QCoro::Task<> BuildDetailViewModel::runBuildInfoFetches()
+{
+    QPointer self(this);
+    do {
+        m_fetchWaiting = false;
+        co_await fetchBuildInfo();
+        if (!self)
+            co_return;
+    } while (m_fetchWaiting);
+    m_fetchRunning = false;
 }
 
 QCoro::Task<> BuildDetailViewModel::fetchBuildInfo()
@@ -127,29 +175,116 @@ QCoro::Task<> BuildDetailViewModel::fetchBuildInfo()
 QCoro::Task<> BuildDetailViewModel::fetchLogs()
 {
     QPointer self(this);
-    const auto response = co_await BuildServices::getLogs(buildKey());
+    // Fetched aside, so that the log shown stays whole until the answer is; a
+    // child, so that the fetch stops when the page goes.
+    QPointer fetched(new LogLineStore(this));
+    const auto response = co_await BuildServices::getLogs(buildKey(), *fetched);
     if (!self)
         co_return;
-    m_logs.reset(response.error ? QStringLiteral("Log file does not exist") : *response.data);
+    const std::unique_ptr<LogLineStore> answer(fetched.data());
+    if (response.error)
+        m_logs.reset(QStringLiteral("Log file does not exist"));
+    else
+        m_logs.takeFrom(*answer);
     emit changed();
 }
 
 void BuildDetailViewModel::startLogsStream()
 {
     closeLogsStream();
+    openLogsStream();
+}
+
+void BuildDetailViewModel::openLogsStream()
+{
+    const quint64 generation = ++m_streamGeneration;
+    const bool takeLog = std::exchange(m_takeLogOnOpen, true);
+    m_holdingEvents = takeLog;
+    m_heldEvents.clear();
     m_stream = BuildServices::buildSSEClient(buildKey(), this);
-    connect(m_stream, &EventStreamClient::eventsReceived, this, &BuildDetailViewModel::handleEvents);
-    // A stream that ends is not reopened: the page shows its last state.
-    connect(m_stream, &EventStreamClient::ended, this, [this] {
-        m_stream->deleteLater();
-        m_stream = nullptr;
+    connect(m_stream, &EventStreamClient::opened, this, [this, takeLog, generation] {
+        m_streamNotice.clear();
         emit changed();
+        // Asked once the service streams, so that the log so far and the
+        // stream overlap rather than leave a gap.
+        if (takeLog && generation == m_streamGeneration)
+            startDetached(takeLogSoFar(), this);
     });
+    connect(m_stream, &EventStreamClient::eventsReceived, this, &BuildDetailViewModel::handleEvents);
+    connect(m_stream, &EventStreamClient::ended, this, &BuildDetailViewModel::streamEnded);
+    emit changed();
+}
+
+QCoro::Task<> BuildDetailViewModel::takeLogSoFar()
+{
+    QPointer self(this);
+    const quint64 generation = m_streamGeneration;
+    m_takingLog = true;
+    QPointer fetched(new LogLineStore(this));
+    const auto response = co_await BuildServices::getLogs(buildKey(), *fetched);
+    if (!self)
+        co_return;
+    const std::unique_ptr<LogLineStore> answer(fetched.data());
+    if (generation != m_streamGeneration)
+        co_return; // the page closed the stream, or opened another, meanwhile
+    m_takingLog = false;
+    if (response.error) {
+        // Without the log so far the stream's lines would leave a gap: all again later.
+        closeLogsStream();
+        reopenLater();
+        co_return;
+    }
+    m_logs.takeFrom(*answer);
+    m_logs.endLine();
+    m_shownLines = m_logs.lineCount() - 1;
+    m_holdingEvents = false;
+    for (const ServerSentEvent &event : std::exchange(m_heldEvents, {}))
+        appendNewLines(event, m_pendingLogLines);
+    flushLogLines();
+    // A stream lost meanwhile is opened again once its lines are in.
+    if (!m_stream)
+        reopenLater();
+    emit changed();
+}
+
+void BuildDetailViewModel::streamEnded(const QString &failure)
+{
+    if (!failure.isEmpty())
+        devWarning(QStringLiteral("ERROR : ") + failure);
+    if (m_exitStarted || isFinished()) {
+        closeLogsStream();
+        emit changed();
+        return;
+    }
+    // What it delivered still joins the log when the log so far arrives.
+    m_stream->deleteLater();
+    m_stream = nullptr;
+    // The build may have moved on meanwhile; the stream comes back after a while.
+    requestBuildInfo();
+    if (m_takingLog)
+        emit changed();
+    else
+        reopenLater();
+}
+
+void BuildDetailViewModel::reopenLater()
+{
+    const int delay = m_reconnectDelay;
+    m_reconnectDelay = std::min(delay * 2, longestReconnectDelay);
+    const int seconds = (delay + 999) / 1000;
+    m_streamNotice = locator().get<L10n>().buildDetailLogsReconnecting(QString::number(seconds));
+    m_reopenTimer.start(delay);
     emit changed();
 }
 
 void BuildDetailViewModel::closeLogsStream()
 {
+    ++m_streamGeneration;
+    m_takingLog = false;
+    m_holdingEvents = false;
+    m_heldEvents.clear();
+    m_reopenTimer.stop();
+    m_streamNotice.clear();
     if (!m_stream)
         return;
     m_stream->close();
@@ -159,31 +294,59 @@ void BuildDetailViewModel::closeLogsStream()
 
 void BuildDetailViewModel::handleEvents(const QList<ServerSentEvent> &events)
 {
+    // A stream that delivers works again: the next loss waits the least.
+    if (!events.isEmpty())
+        m_reconnectDelay = m_reconnectBaseDelay;
     // The log lines of a batch reach the console in one piece; the page itself
     // only changes with the build's status.
-    QByteArray &lines = m_pendingLogLines;
-    const auto flushLines = [&] {
-        m_logs.appendUtf8(lines);
-        lines.resize(0);
-    };
     bool statusChanged = false;
     for (const ServerSentEvent &event : events) {
         logServerSentEvent(event);
         if (event.event == u"log") {
-            appendLogEventLines(event.data, lines);
+            if (m_holdingEvents)
+                m_heldEvents.append(event);
+            else
+                appendNewLines(event, m_pendingLogLines);
             continue;
         }
         if (event.event == u"status" || event.event == u"substatus") {
-            flushLines();
+            flushLogLines();
             if (event.data.contains("config"))
                 startDetached(buildConnect(), this);
-            startDetached(fetchBuildInfo(), this);
+            requestBuildInfo();
             statusChanged = true;
         }
     }
-    flushLines();
+    flushLogLines();
     if (statusChanged)
         emit changed();
+}
+
+void BuildDetailViewModel::flushLogLines()
+{
+    m_logs.appendUtf8(m_pendingLogLines);
+    m_pendingLogLines.resize(0);
+}
+
+void BuildDetailViewModel::appendNewLines(const ServerSentEvent &event, QByteArray &lines)
+{
+    const qsizetype start = lines.size();
+    appendLogEventLines(event.data, lines);
+    const qsizetype count = QByteArrayView(lines).sliced(start).count('\n');
+    bool numbered = false;
+    const qsizetype last = event.id.toLongLong(&numbered);
+    if (!numbered || last < count) {
+        // An event without its number cannot be matched with the log: kept whole.
+        m_shownLines += count;
+        return;
+    }
+    // The lines the log already shows are dropped from the event's start.
+    const qsizetype known = std::clamp(m_shownLines - (last - count), qsizetype(0), count);
+    qsizetype cut = start;
+    for (qsizetype line = 0; line < known; ++line)
+        cut = lines.indexOf('\n', cut) + 1;
+    lines.remove(start, cut - start);
+    m_shownLines = std::max(m_shownLines, last);
 }
 
 void BuildDetailViewModel::setCurrentBuild(const Build &build)

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <QCoroTask>
 
@@ -42,6 +43,11 @@ public:
     const std::optional<BuildConnectModel> &connectionDetails() const { return m_connectionDetails; }
     LogLineStore &logs() { return m_logs; }
     bool streamOpen() const { return m_stream != nullptr; }
+    // What the log view says about the stream while it is lost, or empty.
+    const QString &streamNotice() const { return m_streamNotice; }
+    // The first wait before a lost stream is opened again (1 s); each further
+    // attempt waits twice as long, at most 30 s.
+    void setReconnectBaseDelay(int milliseconds);
     const TunnelAttempts &tunnel() const { return m_tunnel; }
     BuildResults &results() { return m_results; }
     // The running build to stop when the page goes: the current build, or the
@@ -76,7 +82,21 @@ signals:
 
 private:
     QCoro::Task<> start();
+    // One fetch of the build runs at a time, and at most one more waits for it:
+    // a burst of status events costs two fetches, the last one after the burst.
+    void requestBuildInfo();
+    QCoro::Task<> runBuildInfoFetches();
+    // Opens the stream; unless it follows a log that starts with it, the log so
+    // far is fetched once the stream is open and the stream's lines join it.
+    void openLogsStream();
+    QCoro::Task<> takeLogSoFar();
+    void streamEnded(const QString &failure);
+    void reopenLater();
     void handleEvents(const QList<ServerSentEvent> &events);
+    // Appends the lines of a log event that the log does not hold yet.
+    void appendNewLines(const ServerSentEvent &event, QByteArray &lines);
+    void flushLogLines();
+    bool isFinished() const;
     void setCurrentBuild(const Build &build);
     // Asks the service how to reach the machine; true when the details arrived.
     QCoro::Task<bool> fetchConnectionDetails();
@@ -97,6 +117,23 @@ private:
     // Reused for each batch of log events, so that its buffer is allocated once.
     QByteArray m_pendingLogLines;
     QPointer<EventStreamClient> m_stream;
+    // The service numbers each event with the count of log lines it has once the
+    // event is in; the log shows that many of the service's lines.
+    qsizetype m_shownLines = 0;
+    // Whether the next stream opened needs the log so far (all but the first of
+    // a build just started, whose log starts with its stream).
+    bool m_takeLogOnOpen;
+    // Log events held until the log so far is in, and whether it is on its way.
+    bool m_holdingEvents = false;
+    bool m_takingLog = false;
+    QList<ServerSentEvent> m_heldEvents;
+    quint64 m_streamGeneration = 0;
+    QTimer m_reopenTimer;
+    int m_reconnectBaseDelay;
+    int m_reconnectDelay;
+    QString m_streamNotice;
+    bool m_fetchRunning = false;
+    bool m_fetchWaiting = false;
     TunnelAttempts m_tunnel;
     BuildResults m_results;
     // Only the answer of the latest fetch (or stop) may set the current build.

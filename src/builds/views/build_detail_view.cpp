@@ -34,7 +34,7 @@ QWidget *centredSpinner(QWidget *parent)
     return holder;
 }
 
-QWidget *logsPanel(LogLineStore &logs, QWidget *parent)
+QWidget *logsPanel(BuildDetailViewModel &viewModel, QWidget *parent)
 {
     auto *panel = new QWidget(parent);
     auto *layout = new QVBoxLayout(panel);
@@ -42,7 +42,16 @@ QWidget *logsPanel(LogLineStore &logs, QWidget *parent)
     QLabel *tab = plainLabel(QStringLiteral("Logs"), panel);
     tab->setProperty("textStyle", "displaySmall");
     layout->addWidget(tab);
-    auto *console = new LogConsole(logs, panel);
+    // Says when the stream is lost and when it comes back.
+    QLabel *notice = plainLabel(QString(), panel);
+    notice->setObjectName(QStringLiteral("streamNoticeLabel"));
+    notice->hide();
+    layout->addWidget(notice);
+    QObject::connect(&viewModel, &BuildDetailViewModel::changed, notice, [notice, &viewModel] {
+        notice->setText(viewModel.streamNotice());
+        notice->setVisible(!viewModel.streamNotice().isEmpty());
+    });
+    auto *console = new LogConsole(viewModel.logs(), panel);
     console->setFixedHeight(400);
     layout->addWidget(console);
     return panel;
@@ -99,7 +108,7 @@ QWidget *BuildDetailView::body()
     m_groups->addWidget(m_information, 1);
     m_groups->addWidget(new BuildStatePanel(*m_viewModel, content), 1);
     column->addLayout(m_groups);
-    column->addWidget(logsPanel(m_viewModel->logs(), content));
+    column->addWidget(logsPanel(*m_viewModel, content));
     m_states->addWidget(content);
     return body;
 }

@@ -1,13 +1,17 @@
 #include "commons/http/event_stream_client.h"
 
 #include "commons/http/token_source.h"
+#include "commons/locator.h"
 #include "commons/settings.h"
 #include "commons/http/network_access.h"
+#include "l10n/l10n.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
+
+#include <limits>
 
 namespace {
 
@@ -16,6 +20,10 @@ constexpr qsizetype readChunk = 64 * 1024;
 constexpr qint64 readTurnMs = 8;
 // What the reply holds unread: beyond it the network waits for the reader.
 constexpr qint64 unreadLimit = 4 * 1024 * 1024;
+// A quiet build (waiting for a machine, a long compile, remote configuration)
+// sends nothing for as long as it likes. A request without a limit of its own
+// gets the network access manager's, so the stream sets the longest one there is.
+constexpr int noInactivityLimit = std::numeric_limits<int>::max();
 
 } // namespace
 
@@ -42,12 +50,19 @@ void EventStreamClient::open(const QString &path)
     request.setRawHeader("accept", "text/event-stream");
     request.setRawHeader("cache-control", "no-cache");
     request.setRawHeader("Authorization", "JWT " + token->toUtf8());
+    request.setTransferTimeout(noInactivityLimit);
 
     m_accepted = false;
     m_parser = {};
     m_readBuffer.resize(readChunk);
     m_reply = networkAccess().get(request);
     m_reply->setReadBufferSize(unreadLimit);
+    // Known as soon as the head arrives, whether events follow or not; a refusal
+    // waits for the body, since a reply must not be aborted from this signal.
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+        if (m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
+            accepted();
+    });
     connect(m_reply, &QNetworkReply::readyRead, this, &EventStreamClient::readAvailable);
     connect(m_reply, &QNetworkReply::finished, this, &EventStreamClient::readAvailable);
 }
@@ -65,16 +80,17 @@ void EventStreamClient::close()
 
 bool EventStreamClient::accepted()
 {
-    if (!m_accepted) {
-        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status != 200) {
-            const QByteArray reason = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-            endWith(status == 0 ? m_reply->errorString()
-                                : QStringLiteral("HTTP %1 %2").arg(status).arg(QString::fromUtf8(reason)));
-            return false;
-        }
-        m_accepted = true;
+    if (m_accepted)
+        return true;
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.toInt() != 200) {
+        const QByteArray reason = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+        endWith(!status.isValid() ? m_reply->errorString()
+                                  : QStringLiteral("HTTP %1 %2").arg(status.toInt()).arg(QString::fromUtf8(reason)));
+        return false;
     }
+    m_accepted = true;
+    emit opened();
     return true;
 }
 
@@ -91,10 +107,15 @@ void EventStreamClient::readAvailable()
         const qint64 count = m_reply->read(m_readBuffer.data(), m_readBuffer.size());
         if (count <= 0)
             break;
-        m_parser.feed(QByteArrayView(m_readBuffer.constData(), count), m_batch);
+        const bool withinLimit = m_parser.feed(QByteArrayView(m_readBuffer.constData(), count), m_batch);
         if (!m_batch.isEmpty()) {
             emit eventsReceived(m_batch);
             m_batch.clear();
+        }
+        if (!withinLimit && m_reply) {
+            endWith(locator().get<L10n>().eventStreamTooLarge(
+                QString::number(EventStreamParser::sizeLimit / (1024 * 1024))));
+            return;
         }
     }
     if (!m_reply)

@@ -11,7 +11,10 @@
 // A server-sent-event subscription to the service: a GET at the REST root
 // followed by a path, sending only the event-stream headers and the token. A
 // redirect is the answer, never followed, so the token stays with the service.
-// There is no reconnection. Destroy it with deleteLater() from its own slots.
+// A live stream may stay silent as long as the service likes: it has no
+// inactivity limit, and ends on its size limit (a line or an event larger than
+// EventStreamParser::sizeLimit), on a failure or when the service ends it. It is
+// never reopened here. Destroy it with deleteLater() from its own slots.
 class EventStreamClient : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +28,8 @@ public:
     bool isOpen() const { return m_reply != nullptr; }
 
 signals:
+    // The service accepted the stream: events follow from here on.
+    void opened();
     // The events that the bytes just read completed, in stream order.
     void eventsReceived(const QList<ServerSentEvent> &events);
     // The stream ended without close(): `failure` says why, or is empty when the
@@ -34,6 +39,7 @@ signals:
 private:
     void readAvailable();
     void endWith(const QString &failure);
+    // Whether the answer is a stream; ends the stream when it is not.
     bool accepted();
 
     QPointer<QNetworkReply> m_reply;

@@ -32,8 +32,10 @@ const QString &decoded(QByteArrayView bytes, QByteArray &source, QString &text)
 
 } // namespace
 
-void EventStreamParser::feed(QByteArrayView bytes, QList<ServerSentEvent> &events)
+bool EventStreamParser::feed(QByteArrayView bytes, QList<ServerSentEvent> &events)
 {
+    if (m_broken)
+        return false;
     const char *position = bytes.data();
     const char *const end = position + bytes.size();
     if (m_afterCarriageReturn && position != end) {
@@ -43,9 +45,15 @@ void EventStreamParser::feed(QByteArrayView bytes, QList<ServerSentEvent> &event
     }
     while (position != end) {
         const char *const found = lineEnd(position, end);
+        if (m_partialLine.size() + (found - position) > sizeLimit) {
+            m_broken = true;
+            m_partialLine = {};
+            m_data = {};
+            return false;
+        }
         if (found == end) {
             m_partialLine.append(position, end - position);
-            return;
+            return true;
         }
         if (m_partialLine.isEmpty()) {
             processLine(QByteArrayView(position, found), events);
@@ -54,6 +62,8 @@ void EventStreamParser::feed(QByteArrayView bytes, QList<ServerSentEvent> &event
             processLine(m_partialLine, events);
             m_partialLine.resize(0);
         }
+        if (m_broken)
+            return false;
         position = found + 1;
         if (*found == '\r') {
             if (position == end)
@@ -62,6 +72,7 @@ void EventStreamParser::feed(QByteArrayView bytes, QList<ServerSentEvent> &event
                 ++position;
         }
     }
+    return true;
 }
 
 void EventStreamParser::processLine(QByteArrayView line, QList<ServerSentEvent> &events)
@@ -76,6 +87,11 @@ void EventStreamParser::processLine(QByteArrayView line, QList<ServerSentEvent> 
     const QByteArrayView field = colon < 0 ? line : line.first(colon);
     QByteArrayView value = colon < 0 ? QByteArrayView() : line.sliced(colon + 1);
     if (field == "data") {
+        if (m_data.size() + value.size() + 1 > sizeLimit) {
+            m_broken = true;
+            m_data = {};
+            return;
+        }
         m_data.append(value);
         m_data.append('\n');
         return;
@@ -86,7 +102,8 @@ void EventStreamParser::processLine(QByteArrayView line, QList<ServerSentEvent> 
         assign(m_eventType, value);
     else if (field == "id" && !value.contains('\0'))
         assign(m_lastEventId, value);
-    // "retry" and unknown fields change nothing: the stream is never reopened.
+    // "retry" and unknown fields change nothing: the reader of the stream
+    // chooses when to reopen it.
 }
 
 void EventStreamParser::dispatch(QList<ServerSentEvent> &events)

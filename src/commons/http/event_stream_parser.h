@@ -12,10 +12,16 @@
 // comments start with ":", a field without colon has an empty value, and one
 // space after the colon is dropped from the `event` and `id` fields. `data`
 // keeps everything after "data:" and ends each of its lines with a line feed.
+// A line or an event longer than `sizeLimit` breaks the stream: what follows is
+// never read, so a stream that never ends a line cannot fill the memory.
 class EventStreamParser {
 public:
+    static constexpr qsizetype sizeLimit = 8 * 1024 * 1024;
+
     // Appends the events that `bytes` completes to `events`, in stream order.
-    void feed(QByteArrayView bytes, QList<ServerSentEvent> &events);
+    // False once the stream broke the size limit; later calls then do nothing.
+    bool feed(QByteArrayView bytes, QList<ServerSentEvent> &events);
+    bool broken() const { return m_broken; }
 
 private:
     void processLine(QByteArrayView line, QList<ServerSentEvent> &events);
@@ -23,6 +29,7 @@ private:
 
     QByteArray m_partialLine;
     bool m_afterCarriageReturn = false;
+    bool m_broken = false;
     QByteArray m_data;
     QByteArray m_eventType;
     QByteArray m_lastEventId;

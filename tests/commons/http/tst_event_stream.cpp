@@ -5,11 +5,14 @@
 #include "commons/locator.h"
 #include "commons/http/event_stream_client.h"
 #include "commons/http/event_stream_parser.h"
+#include "commons/http/network_access.h"
 #include "dev_log_capture.h"
 #include "event_stream_recorder.h"
 #include "test_http_server.h"
+#include "l10n/l10n.h"
 #include "user/token_model.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 using Events = QList<ServerSentEvent>;
@@ -35,6 +38,11 @@ Events parseInChunks(const QByteArray &stream, const QList<qsizetype> &cuts)
     }
     parser.feed(QByteArrayView(stream).sliced(from), events);
     return events;
+}
+
+QByteArray repeated(qsizetype size)
+{
+    return QByteArray(size, 'x');
 }
 
 } // namespace
@@ -110,6 +118,42 @@ private slots:
         for (qsizetype position = 1; position < stream.size(); ++position)
             everyByte.append(position);
         QCOMPARE(parseInChunks(stream, everyByte), expected);
+    }
+
+    void parser_lineOrEventPastTheLimit_breaksTheStream_data()
+    {
+        constexpr qsizetype limit = EventStreamParser::sizeLimit;
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<bool>("withinLimit");
+        QTest::addColumn<int>("events");
+        QTest::newRow("a line without end past the limit") << "data: " + repeated(limit) << false << 0;
+        QTest::newRow("a whole line past the limit") << "data: " + repeated(limit) + "\n\n" << false << 0;
+        QTest::newRow("a comment past the limit") << ":" + repeated(limit) + "\n" << false << 0;
+        QTest::newRow("an event of short lines past the limit")
+            << "data: a\n\n" + QByteArray("data: " + repeated(1024 * 1024) + "\n").repeated(8) + "\n" << false << 1;
+        QTest::newRow("events each under the limit")
+            << QByteArray("data: " + repeated(limit / 2) + "\n\n").repeated(3) << true << 3;
+        QTest::newRow("a line at the limit") << repeated(limit - 6).prepend("data: ") + "\n\n" << true << 1;
+    }
+
+    void parser_lineOrEventPastTheLimit_breaksTheStream()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(bool, withinLimit);
+        QFETCH(int, events);
+        EventStreamParser parser;
+        Events received;
+        bool fed = true;
+        // In the pieces the client reads.
+        for (qsizetype from = 0; from < stream.size() && fed; from += 64 * 1024)
+            fed = parser.feed(QByteArrayView(stream).sliced(from, std::min<qsizetype>(64 * 1024, stream.size() - from)),
+                              received);
+        QCOMPARE(fed, withinLimit);
+        QCOMPARE(parser.broken(), !withinLimit);
+        QCOMPARE(received.size(), events);
+        // Nothing is read past the break.
+        QCOMPARE(parser.feed("data: b\n\n", received), withinLimit);
+        QCOMPARE(received.size(), events + (withinLimit ? 1 : 0));
     }
 
     void logServerSentEvent_writesTextIdNameAndData()
@@ -188,6 +232,38 @@ private slots:
         QVERIFY(received.events.isEmpty());
         QCOMPARE(m_server.requests().size(), 1);
         QVERIFY(m_otherOrigin.requests().isEmpty());
+    }
+
+    void client_endlessLine_endsWithTheSizeFailure_afterTheEventsBefore()
+    {
+        const QByteArray body = "event: log\ndata: \"a\"\n\ndata: " + repeated(EventStreamParser::sizeLimit + 1024);
+        m_server.setReply("GET", "/service/events/builds/endless/logs", {200, "OK", body, "text/event-stream"});
+        EventStreamClient client;
+        EventStreamRecorder received(client);
+        client.open(QStringLiteral("/events/builds/endless/logs"));
+        QVERIFY(QTest::qWaitFor([&] { return received.ended; }, 20000));
+        QCOMPARE(received.events, Events({sse("log", " \"a\"\n")}));
+        QCOMPARE(received.failure, locator().get<L10n>().eventStreamTooLarge("8"));
+        QVERIFY(!client.isOpen());
+    }
+
+    void client_quietStream_outlivesTheInactivityLimit()
+    {
+        // Each byte comes well after the requests' inactivity limit.
+        networkAccess().setTransferTimeout(100);
+        const auto restore = qScopeGuard([] { networkAccess().setTransferTimeout(inactivityLimitMilliseconds); });
+        TestHttpServer::Reply reply{200, "OK", "data: a\n\n", "text/event-stream"};
+        reply.byteInterval = 250;
+        m_server.setReply("GET", "/service/events/builds/quiet/logs", reply);
+        EventStreamClient client;
+        EventStreamRecorder received(client);
+        int opened = 0;
+        connect(&client, &EventStreamClient::opened, &client, [&opened] { ++opened; });
+        client.open(QStringLiteral("/events/builds/quiet/logs"));
+        QVERIFY(QTest::qWaitFor([&] { return received.ended; }, 20000));
+        QCOMPARE(received.failure, QString());
+        QCOMPARE(received.events, Events({sse("message", " a\n")}));
+        QCOMPARE(opened, 1);
     }
 
     void client_refusedConnection_endsWithTheFailure()
