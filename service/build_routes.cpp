@@ -190,7 +190,7 @@ void startBuild(Service &service, const httplib::Request &request, httplib::Resp
 QJsonObject connectionOf(Service &service, const QJsonObject &build)
 {
     const bool localSsh = service.options.sshPort > 0;
-    return {
+    QJsonObject connection{
         {"key", build.value(u"key")},
         {"name", build.value(u"name")},
         {"host_ip", "127.0.0.1"},
@@ -201,6 +201,10 @@ QJsonObject connectionOf(Service &service, const QJsonObject &build)
         {"ssh_port", localSsh ? service.options.sshPort : 22},
         {"password", localSsh ? service.options.sshPassword : QString::fromLatin1(Store::randomBytes(9).toBase64())},
         {"stop_time", QDateTime::currentDateTimeUtc().addSecs(2 * 3600).toString(Qt::ISODate)}};
+    // Left out when not known, as older answers do.
+    if (localSsh && !service.options.sshHostKeys.isEmpty())
+        connection.insert("host_key_fingerprints", QJsonArray::fromStringList(service.options.sshHostKeys));
+    return connection;
 }
 
 // Answers one per-build request for a visible build; `handle` gets the record.

@@ -33,6 +33,9 @@ std::optional<ServiceOptions> parseOptions(const QCoreApplication &application, 
          "Port of a local sshd that configuration builds hand out as their machine "
          "(its password comes from TARNIX_LOCAL_SSH_PASSWORD).",
          "N", "0"},
+        {"ssh-host-key",
+         "Fingerprint (SHA256:...) of a host key of that sshd, given with its connection details; repeatable.",
+         "FINGERPRINT"},
         {"record-uploads", "Keep the parts of the last build start in last-build-upload.json (for tests)."},
         {"log-lines", "Every build's log stream sends N generated log lines and ends (for benchmarks).", "N", "0"},
     });
@@ -62,6 +65,7 @@ std::optional<ServiceOptions> parseOptions(const QCoreApplication &application, 
     options.dataFolder = parser.isSet("data") ? parser.value("data") : temporary.path();
     options.demoPassword = qEnvironmentVariable("TARNIX_DEMO_PASSWORD", "tarnix-demo");
     options.sshPassword = qEnvironmentVariable("TARNIX_LOCAL_SSH_PASSWORD");
+    options.sshHostKeys = parser.values("ssh-host-key");
     return options;
 }
 

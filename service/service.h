@@ -7,6 +7,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <memory>
@@ -25,6 +26,8 @@ struct ServiceOptions {
     // A local sshd that configuration builds hand out as their machine.
     int sshPort = 0;
     QString sshPassword;
+    // The fingerprints of that sshd's host keys, when known.
+    QStringList sshHostKeys;
     // Tests read what a build start sent from `last-build-upload.json` in the data folder.
     bool recordUploads = false;
     // Every log stream sends this many generated lines and ends (benchmarks).

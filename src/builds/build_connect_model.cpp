@@ -16,6 +16,7 @@ std::optional<BuildConnectModel> BuildConnectModel::fromJson(const QJsonObject &
     const auto sshPort = fields.optionalInteger("ssh_port");
     model.password = fields.text("password");
     model.stopTime = QDateTime::fromString(fields.text("stop_time"), Qt::ISODateWithMs);
+    model.hostKeyFingerprints = fields.optionalTexts("host_key_fingerprints");
     if (!fields.ok() || !remoteDesktopPort || !sshPort || !model.stopTime.isValid())
         return std::nullopt;
     model.remoteDesktopPort = *remoteDesktopPort;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -17,7 +18,10 @@ struct BuildConnectModel {
     int sshPort = 0;
     QString password;
     QDateTime stopTime;
+    // "SHA256:…" of each of the machine's SSH host keys, when the service gives
+    // them (older answers do not): the key the machine presents must be one of them.
+    QStringList hostKeyFingerprints;
 
-    // None unless every member is present with its type.
+    // None unless every required member is present, and every member has its type.
     static std::optional<BuildConnectModel> fromJson(const QJsonObject &json);
 };

@@ -52,6 +52,19 @@ QJsonArray JsonFields::optionalArray(const QString &key)
     return value.toArray();
 }
 
+QStringList JsonFields::optionalTexts(const QString &key)
+{
+    QStringList texts;
+    for (const QJsonValue &element : optionalArray(key)) {
+        if (!element.isString()) {
+            m_ok = false;
+            return {};
+        }
+        texts.append(element.toString());
+    }
+    return texts;
+}
+
 std::optional<QJsonObject> JsonFields::optionalObject(const QString &key)
 {
     const QJsonValue value = m_object.value(key);

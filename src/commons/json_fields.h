@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -22,6 +23,8 @@ public:
     std::optional<int> optionalInteger(const QString &key);
     // An empty array when absent or null.
     QJsonArray optionalArray(const QString &key);
+    // An empty list when absent or null; an array holding anything but texts is of the wrong type.
+    QStringList optionalTexts(const QString &key);
     std::optional<QJsonObject> optionalObject(const QString &key);
     QJsonValue value(const QString &key) const { return m_object.value(key); }
 

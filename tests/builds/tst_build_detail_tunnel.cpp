@@ -1,14 +1,16 @@
 // The build page's SSH tunnel against a real OpenSSH server on loopback: its
-// attempts (kept, replaced, cancelled, pinned to the machine's host key) and a
+// attempts (kept, replaced, cancelled, refused for the machine's host key) and a
 // configuration build of the local service, whose machine is that sshd, through
-// connect, tunnel and stop.
+// connect with its host key, tunnel and stop.
 
 #include "builds/build_provider.h"
 #include "builds/build_services.h"
+#include "builds/tunnel/host_key_pins.h"
 #include "builds/view_models/build_detail_view_model.h"
 #include "builds/view_models/tunnel_attempts.h"
 #include "commons/locator.h"
 #include "dev_log_capture.h"
+#include "l10n/l10n.h"
 #include "fake_platform.h"
 #include "local_service.h"
 #include "loopback_peers.h"
@@ -17,6 +19,7 @@
 #include "user/token_manager.h"
 #include "user/user_provider.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,9 +31,11 @@ auto wait(Task &&task)
     return QCoro::waitFor(std::forward<Task>(task));
 }
 
-SshTunnelSettings settingsFor(int sshPort, int remotePort, int localPort)
+// Pinned in the config folder, as the page does, unless the machine's keys are listed.
+SshTunnelSettings settingsFor(int sshPort, int remotePort, int localPort, const QStringList &listed = {})
 {
-    return SshTunnelSettings{"127.0.0.1", sshPort, TestSshd::password(), remotePort, "localhost", localPort, {}};
+    return SshTunnelSettings{"127.0.0.1", sshPort,   TestSshd::password(), remotePort,
+                             "localhost", localPort, listed,               defaultHostKeyPinsFile()};
 }
 
 bool reachesState(const TunnelAttempts &tunnel, TunnelAttempts::State state)
@@ -51,6 +56,7 @@ private:
     std::unique_ptr<UserProvider> m_users;
     std::unique_ptr<BuildProvider> m_builds;
     QTemporaryDir m_project;
+    QTemporaryDir m_config;
     QString m_archive;
 
     Build startConfiguration()
@@ -69,12 +75,15 @@ private slots:
         m_unavailable = TestSshd::unavailableReason();
         if (!m_unavailable.isEmpty())
             QSKIP(qPrintable(m_unavailable));
+        // Host keys are pinned here rather than in the user's own config folder.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         m_sshd = std::make_unique<TestSshd>();
         QVERIFY2(m_sshd->isRunning(), m_sshd->log().constData());
-        // The service hands out this sshd as the machine of its configuration builds.
+        // The service hands out this sshd, with its host key, as the machine of its configuration builds.
         qputenv("TARNIX_LOCAL_SSH_PASSWORD", TestSshd::password().toUtf8());
-        m_service =
-            std::make_unique<LocalService>(QStringList{"--speed", "4", "--ssh-port", QString::number(m_sshd->port())});
+        m_service = std::make_unique<LocalService>(QStringList{"--speed", "4", "--ssh-port",
+                                                               QString::number(m_sshd->port()), "--ssh-host-key",
+                                                               m_sshd->hostKeyFingerprint()});
         QVERIFY2(m_service->isRunning(), m_service->output().constData());
         qputenv("TARNIX_API_URL", m_service->address().toUtf8());
         m_platform = std::make_unique<FakePlatform>();
@@ -136,23 +145,20 @@ private slots:
         QCOMPARE(client.exchange("new one"), QByteArray("new one"));
     }
 
-    void hostKeyChanged_isRefused()
+    void hostKeyNotAmongTheListedOnes_failsTheAttempt()
     {
         TestSshd other; // another machine, with another host key
         QVERIFY2(other.isRunning(), other.log().constData());
         DevLogCapture log;
         TunnelAttempts tunnel;
-        tunnel.open(settingsFor(m_sshd->port(), freeLoopbackPort(), freeLoopbackPort()));
-        QVERIFY(reachesState(tunnel, TunnelAttempts::State::forwarding));
-        QCOMPARE(tunnel.pinnedHostKey(), m_sshd->hostKeyFingerprint());
-
         const int remotePort = freeLoopbackPort();
-        tunnel.open(settingsFor(other.port(), remotePort, freeLoopbackPort()));
+        tunnel.open(settingsFor(m_sshd->port(), remotePort, freeLoopbackPort(), {other.hostKeyFingerprint()}));
         QVERIFY(reachesState(tunnel, TunnelAttempts::State::failed));
-        QVERIFY2(tunnel.failure().contains("host key changed"), qPrintable(tunnel.failure()));
-        QVERIFY(tunnel.failure().contains(other.hostKeyFingerprint()));
-        QVERIFY(log.contains("ERROR SSH OPEN: " + tunnel.failure()));
-        QCOMPARE(tunnel.pinnedHostKey(), m_sshd->hostKeyFingerprint());
+        const QString message = locator().get<L10n>().buildDetailTunnelHostKeyNotListed(m_sshd->hostKeyFingerprint(),
+                                                                                         other.hostKeyFingerprint());
+        QCOMPARE(tunnel.failure(), message);
+        QVERIFY(log.contains("ERROR SSH OPEN: " + message));
+        QVERIFY(tunnel.hostKey().isEmpty());
         QVERIFY(!LoopbackClient(remotePort).isConnected());
     }
 
@@ -181,10 +187,11 @@ private slots:
         const int expectedRemote = keptAsked ? *asked : echo.port();
         QCOMPARE(viewModel.tunnel().settings().remotePort, expectedRemote);
         QCOMPARE(viewModel.tunnel().settings().localPort, echo.port());
+        QCOMPARE(viewModel.tunnel().settings().hostKeyFingerprints, QStringList{m_sshd->hostKeyFingerprint()});
         QVERIFY(viewModel.connectionDetails());
         if (keptAsked) {
             QVERIFY(reachesState(viewModel.tunnel(), TunnelAttempts::State::forwarding));
-            QCOMPARE(viewModel.tunnel().pinnedHostKey(), m_sshd->hostKeyFingerprint());
+            QCOMPARE(viewModel.tunnel().hostKey(), m_sshd->hostKeyFingerprint());
             LoopbackClient client(expectedRemote);
             QCOMPARE(client.exchange("through the machine"), QByteArray("through the machine"));
             QVERIFY(QTest::qWaitFor([&] { return viewModel.tunnel().status().bytesToLocal == 19; }));

@@ -9,6 +9,7 @@
 #include "builds/build_states.h"
 #include "builds/label_map.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -164,11 +165,23 @@ private slots:
         QTest::addColumn<QString>("member");
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<bool>("usable");
-        QTest::newRow("complete") << "" << QJsonValue() << true;
-        QTest::newRow("without password") << "password" << QJsonValue(QJsonValue::Undefined) << false;
-        QTest::newRow("port as text") << "ssh_port" << QJsonValue("22") << false;
-        QTest::newRow("stop time not a date") << "stop_time" << QJsonValue("soon") << false;
-        QTest::newRow("null status") << "remote_desktop_status" << QJsonValue(QJsonValue::Null) << false;
+        QTest::addColumn<QStringList>("hostKeys");
+        const QStringList none;
+        QTest::newRow("complete, without host keys as older answers")
+            << "" << QJsonValue() << true << none;
+        QTest::newRow("without password") << "password" << QJsonValue(QJsonValue::Undefined) << false << none;
+        QTest::newRow("port as text") << "ssh_port" << QJsonValue("22") << false << none;
+        QTest::newRow("stop time not a date") << "stop_time" << QJsonValue("soon") << false << none;
+        QTest::newRow("null status") << "remote_desktop_status" << QJsonValue(QJsonValue::Null) << false << none;
+        const QStringList keys{"SHA256:aGVsbG8gd29ybGQgaGVsbG8gd29ybGQgaGVsbG8gd29y", "SHA256:b3RoZXIga2V5"};
+        QTest::newRow("host keys") << "host_key_fingerprints" << QJsonValue(QJsonArray::fromStringList(keys))
+                                   << true << keys;
+        QTest::newRow("host keys null") << "host_key_fingerprints" << QJsonValue(QJsonValue::Null) << true << none;
+        QTest::newRow("host keys empty") << "host_key_fingerprints" << QJsonValue(QJsonArray()) << true << none;
+        QTest::newRow("host key as one text")
+            << "host_key_fingerprints" << QJsonValue(keys.first()) << false << none;
+        QTest::newRow("host keys holding a number")
+            << "host_key_fingerprints" << QJsonValue(QJsonArray{keys.first(), 7}) << false << none;
     }
 
     void connectModel_needsEveryMember()
@@ -176,6 +189,7 @@ private slots:
         QFETCH(QString, member);
         QFETCH(QJsonValue, value);
         QFETCH(bool, usable);
+        QFETCH(QStringList, hostKeys);
         QJsonObject body = json(connection);
         if (value.isUndefined())
             body.remove(member);
@@ -188,6 +202,7 @@ private slots:
             QCOMPARE(model->sshPort, 22);
             QCOMPARE(model->remoteDesktopPort, 5900);
             QCOMPARE(model->stopTime, QDateTime(QDate(2024, 3, 5), QTime(16, 7), Qt::UTC));
+            QCOMPARE(model->hostKeyFingerprints, hostKeys);
         }
     }
 };

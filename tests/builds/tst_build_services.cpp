@@ -235,6 +235,8 @@ private slots:
         QCOMPARE(connection.data->key, *build.key);
         QCOMPARE(connection.data->hostIp, QStringLiteral("127.0.0.1"));
         QVERIFY(connection.data->stopTime > QDateTime::currentDateTimeUtc());
+        // Without a machine of its own, the service knows no host key and leaves the list out.
+        QVERIFY(connection.data->hostKeyFingerprints.isEmpty());
 
         const auto stopped = wait(BuildServices::buildStop(*build.key));
         QVERIFY(!stopped.error);

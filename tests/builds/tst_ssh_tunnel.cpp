@@ -2,18 +2,26 @@
 // local sshd, its forwarded port is reached with plain sockets, and the tunnel
 // joins it to servers on this side.
 
+#include "builds/tunnel/forwarding_loop.h"
 #include "builds/tunnel/ssh_tunnel.h"
+#include "commons/locator.h"
 #include "dev_log_capture.h"
+#include "l10n/l10n.h"
 #include "loopback_peers.h"
 #include "test_sshd.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -50,10 +58,15 @@ struct TunnelRun {
     SshTunnelStatus status;
 };
 
-SshTunnelSettings settingsFor(int sshPort, int remotePort, int localPort, const QString &pinnedHostKey = {})
+const L10n l10n;
+
+// A fingerprint of the right form that no key has.
+const QString madeUpFingerprint = QStringLiteral("SHA256:") + QByteArray(32, 'k').toBase64(QByteArray::OmitTrailingEquals);
+
+int modeOf(const QString &path)
 {
-    return SshTunnelSettings{"127.0.0.1", sshPort,   TestSshd::password(), remotePort,
-                             "localhost", localPort, pinnedHostKey};
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
 }
 
 QByteArray randomBytes(qsizetype size)
@@ -88,11 +101,27 @@ class TestSshTunnel : public QObject {
 
 private:
     QString m_unavailable;
+    // A config folder of each test's own, for the pinned host keys.
+    std::unique_ptr<QTemporaryDir> m_config;
 
     bool sshdMissing() { return !m_unavailable.isEmpty(); }
 
+    QString pinsFile() const { return QDir(m_config->path()).filePath(QStringLiteral("ssh_host_keys")); }
+
+    SshTunnelSettings settingsFor(int sshPort, int remotePort, int localPort, const QStringList &listed = {}) const
+    {
+        return SshTunnelSettings{"127.0.0.1", sshPort,   TestSshd::password(), remotePort,
+                                 "localhost", localPort, listed,               pinsFile()};
+    }
+
 private slots:
-    void initTestCase() { m_unavailable = TestSshd::unavailableReason(); }
+    void initTestCase()
+    {
+        m_unavailable = TestSshd::unavailableReason();
+        locator().registerLazySingleton<L10n>([] { return std::make_shared<L10n>(); });
+    }
+
+    void init() { m_config = std::make_unique<QTemporaryDir>(); }
 
     void forwardedConnection_carriesBytesBothWays_untilEachSideEnds_data()
     {
@@ -164,23 +193,73 @@ private slots:
         QVERIFY(run.failures.isEmpty());
     }
 
-    void forwardedConnection_withNothingListeningLocally_closesTheTunnel()
+    void forwardedConnection_withNothingListeningLocally_isClosedAlone_andTheNextOneIsServed()
     {
         if (sshdMissing())
             QSKIP(qPrintable(m_unavailable));
         TestSshd sshd;
         const int remotePort = freeLoopbackPort();
-        const int deadPort = freeLoopbackPort();
+        const int localPort = freeLoopbackPort();
         DevLogCapture log;
-        TunnelRun run(settingsFor(sshd.port(), remotePort, deadPort));
+        TunnelRun run(settingsFor(sshd.port(), remotePort, localPort));
         QVERIFY(run.waitOpened());
 
-        LoopbackClient client(remotePort);
-        QVERIFY(run.waitClosed());
-        QCOMPARE(run.failures.size(), 1);
-        QVERIFY2(run.failures.first().contains(QStringLiteral("Connection refused")), qPrintable(run.failures.first()));
-        QCOMPARE(log.lines().mid(2), QStringList({"ERROR SSH TUNNEL: " + run.failures.first(), "Closed ssh tunnel."}));
-        QVERIFY(client.waitForEnd());
+        LoopbackClient refused(remotePort);
+        QVERIFY(refused.waitForEnd());
+        QVERIFY(QTest::qWaitFor([&] { return log.contains("ERROR SSH TUNNEL: "); }));
+        QVERIFY2(log.joined().contains(QStringLiteral("Connection refused")), qPrintable(log.joined()));
+
+        // Something listens there now: the same tunnel reaches it.
+        QTcpServer local;
+        QVERIFY(local.listen(QHostAddress::LocalHost, quint16(localPort)));
+        LoopbackClient next(remotePort);
+        QVERIFY(next.send("x"));
+        QVERIFY(local.waitForNewConnection(10000));
+        QTcpSocket *served = local.nextPendingConnection();
+        QVERIFY(served->bytesAvailable() > 0 || served->waitForReadyRead(10000));
+        QCOMPARE(served->readAll(), QByteArray("x"));
+        served->write("y");
+        QVERIFY(served->waitForBytesWritten(10000));
+        QCOMPARE(next.receive(1), QByteArray("y"));
+
+        QVERIFY(!run.closed);
+        QVERIFY(run.failures.isEmpty());
+        QCOMPARE(log.lines().count("Closed ssh tunnel."), 0);
+    }
+
+    void forwardedConnections_beyondTheLimit_areClosed_andTheTunnelStaysUp()
+    {
+        if (sshdMissing())
+            QSKIP(qPrintable(m_unavailable));
+        TestSshd sshd;
+        EchoServer echo;
+        const int remotePort = freeLoopbackPort();
+        TunnelRun run(settingsFor(sshd.port(), remotePort, echo.port()));
+        QVERIFY(run.waitOpened());
+
+        const int limit = int(ForwardingLoop::maxConnections);
+        std::vector<std::unique_ptr<LoopbackClient>> clients;
+        for (int index = 0; index <= limit; ++index) {
+            clients.push_back(std::make_unique<LoopbackClient>(remotePort));
+            QVERIFY(clients.back()->isConnected());
+            clients.back()->send("x");
+        }
+        std::vector<LoopbackClient *> served;
+        for (const auto &client : clients) {
+            if (client->receive(1) == "x")
+                served.push_back(client.get());
+        }
+        QCOMPARE(int(served.size()), limit);
+        QVERIFY(QTest::qWaitFor([&] { return run.status.openConnections == limit; }));
+
+        // One served connection ends, so the next one finds a place.
+        served.front()->endSending();
+        QVERIFY(served.front()->waitForEnd());
+        QVERIFY(QTest::qWaitFor([&] { return run.status.openConnections == limit - 1; }));
+        LoopbackClient next(remotePort);
+        QCOMPARE(next.exchange("next"), QByteArray("next"));
+        QVERIFY(!run.closed);
+        QVERIFY(run.failures.isEmpty());
     }
 
     void wrongPassword_failsBeforeForwarding_andNeverLogsAPassword()
@@ -253,33 +332,124 @@ private slots:
             QVERIFY2(address == u"0100007F" || address == u"00000000000000000000000001000000", qPrintable(address));
     }
 
-    void changedHostKey_isRefused_beforeThePasswordIsSent()
+    void hostKey_givenByTheService_mustBeListed_beforeThePasswordIsSent_data()
+    {
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("its key among others") << true;
+        QTest::newRow("other keys only") << false;
+    }
+
+    void hostKey_givenByTheService_mustBeListed_beforeThePasswordIsSent()
+    {
+        if (sshdMissing())
+            QSKIP(qPrintable(m_unavailable));
+        QFETCH(bool, listed);
+        TestSshd sshd;
+        const QStringList keys =
+            listed ? QStringList{madeUpFingerprint, sshd.hostKeyFingerprint()} : QStringList{madeUpFingerprint};
+        DevLogCapture log;
+        TunnelRun run(settingsFor(sshd.port(), freeLoopbackPort(), freeLoopbackPort(), keys));
+
+        if (listed) {
+            QVERIFY(run.waitOpened());
+            QCOMPARE(run.fingerprint, sshd.hostKeyFingerprint());
+            QVERIFY(sshd.log().contains("Accepted password for tarnix"));
+        } else {
+            QVERIFY(run.waitClosed());
+            QVERIFY(!run.opened);
+            const QString message =
+                l10n.buildDetailTunnelHostKeyNotListed(sshd.hostKeyFingerprint(), madeUpFingerprint);
+            QCOMPARE(run.failures, QStringList{message});
+            QCOMPARE(log.lines(), QStringList({"Try to open SSH", "ERROR SSH OPEN: " + message, "Closed ssh tunnel."}));
+            QTest::qWait(200);
+            QVERIFY2(!sshd.log().contains("password"), sshd.log().constData());
+        }
+        // The service's list is the whole check: nothing is pinned beside it.
+        QVERIFY(!QFile::exists(pinsFile()));
+    }
+
+    void hostKey_withoutAList_isPinnedPerHostAndPort_andAChangeIsRefused()
     {
         if (sshdMissing())
             QSKIP(qPrintable(m_unavailable));
         TestSshd machine;
-        TestSshd impostor;
-        QVERIFY(machine.hostKeyFingerprint() != impostor.hostKeyFingerprint());
+        TestSshd neighbour; // the same host, another port, another key
+        const QByteArray machinePin = "[127.0.0.1]:" + QByteArray::number(machine.port()) + ' ';
+        const QByteArray neighbourPin = "[127.0.0.1]:" + QByteArray::number(neighbour.port()) + ' ';
 
         TunnelRun first(settingsFor(machine.port(), freeLoopbackPort(), freeLoopbackPort()));
         QVERIFY(first.waitOpened());
-        const QString pinned = first.fingerprint;
-        QCOMPARE(pinned, machine.hostKeyFingerprint());
+        QFile pins(pinsFile());
+        QVERIFY(pins.open(QIODevice::ReadOnly));
+        QCOMPARE(pins.readAll(), machinePin + machine.hostKeyFingerprint().toLatin1() + '\n');
+        pins.close();
+        QCOMPARE(modeOf(pinsFile()), 0600);
 
-        TunnelRun again(settingsFor(machine.port(), freeLoopbackPort(), freeLoopbackPort(), pinned));
+        TunnelRun again(settingsFor(machine.port(), freeLoopbackPort(), freeLoopbackPort()));
         QVERIFY(again.waitOpened());
+        TunnelRun beside(settingsFor(neighbour.port(), freeLoopbackPort(), freeLoopbackPort()));
+        QVERIFY(beside.waitOpened());
+        QVERIFY(pins.open(QIODevice::ReadOnly));
+        QCOMPARE(pins.readAll(), machinePin + machine.hostKeyFingerprint().toLatin1() + '\n' + neighbourPin
+                                     + neighbour.hostKeyFingerprint().toLatin1() + '\n');
+        pins.close();
 
+        // The pin says another key: as if another machine now answered at this address.
+        QVERIFY(pins.open(QIODevice::WriteOnly));
+        pins.write(machinePin + madeUpFingerprint.toLatin1() + '\n');
+        pins.close();
+        const qsizetype logins = machine.log().count("Accepted password");
         DevLogCapture log;
-        TunnelRun changed(settingsFor(impostor.port(), freeLoopbackPort(), freeLoopbackPort(), pinned));
+        TunnelRun changed(settingsFor(machine.port(), freeLoopbackPort(), freeLoopbackPort()));
         QVERIFY(changed.waitClosed());
         QVERIFY(!changed.opened);
-        QCOMPARE(changed.failures.size(), 1);
-        QVERIFY(changed.failures.first().contains(pinned));
-        QVERIFY(changed.failures.first().contains(impostor.hostKeyFingerprint()));
-        QCOMPARE(log.lines(),
-                 QStringList({"Try to open SSH", "ERROR SSH OPEN: " + changed.failures.first(), "Closed ssh tunnel."}));
+        const QString message = l10n.buildDetailTunnelHostKeyChanged(madeUpFingerprint, machine.hostKeyFingerprint());
+        QCOMPARE(changed.failures, QStringList{message});
+        QVERIFY(message.contains(madeUpFingerprint) && message.contains(machine.hostKeyFingerprint()));
+        QCOMPARE(log.lines(), QStringList({"Try to open SSH", "ERROR SSH OPEN: " + message, "Closed ssh tunnel."}));
         QTest::qWait(200);
-        QVERIFY2(!impostor.log().contains("password"), impostor.log().constData());
+        QCOMPARE(machine.log().count("password"), logins);
+    }
+
+    void hostKey_withPinsThatCannotBeRead_isRefused()
+    {
+        if (sshdMissing())
+            QSKIP(qPrintable(m_unavailable));
+        TestSshd sshd;
+        QVERIFY(QDir().mkpath(pinsFile()));
+        TunnelRun run(settingsFor(sshd.port(), freeLoopbackPort(), freeLoopbackPort()));
+        QVERIFY(run.waitClosed());
+        QVERIFY(!run.opened);
+        QCOMPARE(run.failures.size(), 1);
+        QVERIFY2(run.failures.first().startsWith(QStringLiteral("The pinned SSH host keys in %1").arg(pinsFile())),
+                 qPrintable(run.failures.first()));
+        QTest::qWait(200);
+        QVERIFY2(!sshd.log().contains("password"), sshd.log().constData());
+    }
+
+    void silentMachine_isGivenUp_afterTheAnswerLimit_data()
+    {
+        QTest::addColumn<QByteArray>("greeting");
+        QTest::newRow("accepts and never speaks") << QByteArray();
+        QTest::newRow("stops after its version line") << QByteArray("SSH-2.0-OpenSSH_9.2p1\r\n");
+    }
+
+    void silentMachine_isGivenUp_afterTheAnswerLimit()
+    {
+        QFETCH(QByteArray, greeting);
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        connect(&silent, &QTcpServer::newConnection, &silent,
+                [&] { silent.nextPendingConnection()->write(greeting); });
+        SshTunnelSettings settings = settingsFor(silent.serverPort(), freeLoopbackPort(), freeLoopbackPort());
+        settings.answerLimit = std::chrono::milliseconds(300);
+        DevLogCapture log;
+        TunnelRun run(settings);
+        QVERIFY(run.waitClosed());
+        QVERIFY(!run.opened);
+        const QString message = l10n.buildDetailTunnelNoAnswer(QStringLiteral("0.3"));
+        QCOMPARE(run.failures, QStringList{message});
+        QCOMPARE(log.lines(), QStringList({"Try to open SSH", "ERROR SSH OPEN: " + message, "Closed ssh tunnel."}));
     }
 
     void unreachableMachine_failsToOpen()

@@ -18,12 +18,12 @@ constexpr int maxReadsPerTurn = 64;
 } // namespace
 
 ForwardingLoop::ForwardingLoop(SshConnection &connection, const StopRequest &stop, QString localHost, int localPort,
-                               StatusReport report)
+                               Reports reports)
     : m_connection(connection)
     , m_stop(stop)
     , m_localHost(std::move(localHost))
     , m_localPort(localPort)
-    , m_report(std::move(report))
+    , m_reports(std::move(reports))
 {
 }
 
@@ -58,10 +58,19 @@ void ForwardingLoop::readSession()
 
 void ForwardingLoop::accept(ssh_channel channel)
 {
-    // One at a time, as they came: a local connection that cannot be opened ends the tunnel.
+    // Freeing an open channel closes it: the machine ends that connection.
+    if (m_connections.size() >= maxConnections) {
+        ssh_channel_free(channel);
+        return;
+    }
+    // One at a time, as they came.
     SocketDescriptor local;
     try {
         local = connectLocally(m_localHost, m_localPort, m_stop);
+    } catch (const TunnelError &error) {
+        ssh_channel_free(channel);
+        m_reports.connectionFailed(error.message);
+        return;
     } catch (...) {
         ssh_channel_free(channel);
         throw;
@@ -89,7 +98,7 @@ void ForwardingLoop::reportStatus(bool connectionsChanged)
     const auto now = std::chrono::steady_clock::now();
     if (!connectionsChanged && now - m_lastReport < reportInterval)
         return;
-    m_report(m_status);
+    m_reports.status(m_status);
     m_reported = m_status;
     m_lastReport = now;
 }

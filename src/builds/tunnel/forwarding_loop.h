@@ -17,13 +17,21 @@ class StopRequest;
 
 // Serves the connections that the machine forwards once it listens: each is
 // joined to the local address, all are copied at once, and one poll() waits on
-// the session, the local sockets and the stop request together.
+// the session, the local sockets and the stop request together. At most
+// `maxConnections` are served at once; one more is closed as soon as it comes,
+// as is one whose local connection cannot be opened. Neither ends the tunnel.
 class ForwardingLoop {
 public:
-    using StatusReport = std::function<void(const SshTunnelStatus &)>;
+    static constexpr size_t maxConnections = 64;
+
+    struct Reports {
+        std::function<void(const SshTunnelStatus &)> status;
+        // Why one forwarded connection was closed without reaching the local address.
+        std::function<void(const QString &)> connectionFailed;
+    };
 
     ForwardingLoop(SshConnection &connection, const StopRequest &stop, QString localHost, int localPort,
-                   StatusReport report);
+                   Reports reports);
     ~ForwardingLoop();
 
     // Returns never: throws TunnelCancelled once stopped, TunnelError on a failure.
@@ -43,7 +51,7 @@ private:
     const StopRequest &m_stop;
     QString m_localHost;
     int m_localPort;
-    StatusReport m_report;
+    Reports m_reports;
     std::vector<std::unique_ptr<ForwardedConnection>> m_connections;
     SshTunnelStatus m_status;
     SshTunnelStatus m_reported;

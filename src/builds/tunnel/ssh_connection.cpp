@@ -3,6 +3,8 @@
 #include "builds/tunnel/stop_request.h"
 #include "builds/tunnel/tunnel_errors.h"
 
+#include <QDeadlineTimer>
+
 #include <poll.h>
 
 #include <cerrno>
@@ -25,9 +27,10 @@ void setOptions(ssh_session session, const QString &host, int port, const QStrin
 
 } // namespace
 
-SshConnection::SshConnection(const StopRequest &stop)
+SshConnection::SshConnection(const StopRequest &stop, std::chrono::milliseconds answerLimit)
     : m_session(ssh_new())
     , m_stop(stop)
+    , m_answerLimit(answerLimit)
 {
     if (m_session)
         ssh_set_counters(m_session, &m_socketCounter, nullptr);
@@ -49,12 +52,22 @@ short SshConnection::pollEvents() const
     return POLLIN | ((ssh_get_poll_flags(m_session) & SSH_WRITE_PENDING) ? POLLOUT : 0);
 }
 
-void SshConnection::waitForSocket() const
+template<typename Step>
+int SshConnection::untilDone(int again, Step step) const
 {
-    pollfd waits[2] = {{socket(), pollEvents(), 0}, {m_stop.wakeDescriptor(), POLLIN, 0}};
-    while (::poll(waits, 2, -1) < 0 && errno == EINTR) { }
-    if (m_stop.requested())
-        throw TunnelCancelled();
+    const QDeadlineTimer deadline(m_answerLimit);
+    int result;
+    while ((result = step()) == again) {
+        pollfd waits[2] = {{socket(), pollEvents(), 0}, {m_stop.wakeDescriptor(), POLLIN, 0}};
+        int ready;
+        while ((ready = ::poll(waits, 2, int(deadline.remainingTime()))) < 0 && errno == EINTR) { }
+        if (m_stop.requested())
+            throw TunnelCancelled();
+        // A machine that sends a byte now and then is no quicker than a silent one.
+        if (ready == 0 || deadline.hasExpired())
+            throw TunnelError(TunnelRefusal::noAnswer, {QString::number(double(m_answerLimit.count()) / 1000)});
+    }
+    return result;
 }
 
 void SshConnection::connect(const QString &host, int port, const QString &user)
@@ -62,10 +75,7 @@ void SshConnection::connect(const QString &host, int port, const QString &user)
     if (!m_session)
         throw TunnelError{SshTunnelFailure::open, QStringLiteral("cannot create an SSH session")};
     setOptions(m_session, host, port, user);
-    int result;
-    while ((result = ssh_connect(m_session)) == SSH_AGAIN)
-        waitForSocket();
-    if (result != SSH_OK)
+    if (untilDone(SSH_AGAIN, [this] { return ssh_connect(m_session); }) != SSH_OK)
         throw TunnelError{SshTunnelFailure::open, error()};
 }
 
@@ -88,9 +98,8 @@ QString SshConnection::hostKeyFingerprint()
 
 void SshConnection::authenticate(QByteArray password)
 {
-    int result;
-    while ((result = ssh_userauth_password(m_session, nullptr, password.constData())) == SSH_AUTH_AGAIN)
-        waitForSocket();
+    const int result =
+        untilDone(SSH_AUTH_AGAIN, [&] { return ssh_userauth_password(m_session, nullptr, password.constData()); });
     password.fill('\0');
     if (result != SSH_AUTH_SUCCESS)
         throw TunnelError{SshTunnelFailure::tunnel, error()};
@@ -98,10 +107,8 @@ void SshConnection::authenticate(QByteArray password)
 
 void SshConnection::listenForward(int port)
 {
-    int result;
-    while ((result = ssh_channel_listen_forward(m_session, "localhost", port, nullptr)) == SSH_AGAIN)
-        waitForSocket();
-    if (result != SSH_OK)
+    if (untilDone(SSH_AGAIN, [&] { return ssh_channel_listen_forward(m_session, "localhost", port, nullptr); })
+        != SSH_OK)
         throw TunnelError{SshTunnelFailure::forwardRefused, error()};
 }
 

@@ -5,18 +5,22 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
+
 class StopRequest;
 
 // One non-blocking libssh session to a build machine, driven step by step from
 // the tunnel's thread. Each step waits on the session's socket and on the stop
-// request; a failure throws TunnelError, a stop TunnelCancelled.
+// request, at most `answerLimit` in all; a failure or a step that took longer
+// throws TunnelError, a stop TunnelCancelled.
 class SshConnection {
 public:
-    explicit SshConnection(const StopRequest &stop);
+    SshConnection(const StopRequest &stop, std::chrono::milliseconds answerLimit);
     ~SshConnection();
     SshConnection(const SshConnection &) = delete;
     SshConnection &operator=(const SshConnection &) = delete;
 
+    // Reaches the machine and exchanges keys with it.
     void connect(const QString &host, int port, const QString &user);
     // "SHA256:" followed by the base64 digest of the machine's host key.
     QString hostKeyFingerprint();
@@ -37,9 +41,13 @@ public:
     QString error() const;
 
 private:
-    void waitForSocket() const;
+    // Repeats `step` while it asks to be called again once the socket is ready,
+    // and returns its last result.
+    template<typename Step>
+    int untilDone(int again, Step step) const;
 
     ssh_session m_session;
     ssh_counter_struct m_socketCounter{};
     const StopRequest &m_stop;
+    std::chrono::milliseconds m_answerLimit;
 };

@@ -3,10 +3,38 @@
 #include "builds/tunnel/stop_request.h"
 #include "builds/tunnel/tunnel_worker.h"
 #include "commons/dev_log.h"
+#include "commons/locator.h"
+#include "l10n/l10n.h"
 
 #include <QThread>
 
 #include <utility>
+
+namespace {
+
+// The catalogue is read on this thread only, never on the tunnel's.
+QString messageOf(const TunnelError &error)
+{
+    if (error.refusal == TunnelRefusal::none)
+        return error.message;
+    const L10n &l10n = locator().get<L10n>();
+    const QStringList &arguments = error.arguments;
+    switch (error.refusal) {
+    case TunnelRefusal::none:
+        break;
+    case TunnelRefusal::hostKeyNotListed:
+        return l10n.buildDetailTunnelHostKeyNotListed(arguments.value(0), arguments.value(1));
+    case TunnelRefusal::hostKeyChanged:
+        return l10n.buildDetailTunnelHostKeyChanged(arguments.value(0), arguments.value(1));
+    case TunnelRefusal::hostKeyPinsUnusable:
+        return l10n.buildDetailTunnelHostKeyPinsUnusable(arguments.value(0), arguments.value(1));
+    case TunnelRefusal::noAnswer:
+        return l10n.buildDetailTunnelNoAnswer(arguments.value(0));
+    }
+    return error.message;
+}
+
+} // namespace
 
 SshTunnel::SshTunnel(SshTunnelSettings settings, QObject *parent)
     : QObject(parent)
@@ -40,6 +68,8 @@ void SshTunnel::open()
                    .arg(m_settings.localHost));
         emit opened();
     });
+    connect(worker, &TunnelWorker::connectionFailed, this,
+            [](const QString &message) { devWarning(QStringLiteral("ERROR SSH TUNNEL: ") + message); });
     connect(worker, &TunnelWorker::failed, this, &SshTunnel::reportFailure);
     connect(worker, &TunnelWorker::finished, this, &SshTunnel::workerFinished);
 
@@ -61,9 +91,10 @@ void SshTunnel::close()
     m_stop->request();
 }
 
-void SshTunnel::reportFailure(SshTunnelFailure kind, const QString &message)
+void SshTunnel::reportFailure(const TunnelError &error)
 {
-    switch (kind) {
+    const QString message = messageOf(error);
+    switch (error.kind) {
     case SshTunnelFailure::open:
         devWarning(QStringLiteral("ERROR SSH OPEN: ") + message);
         break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builds/tunnel/tunnel_errors.h"
 #include "builds/tunnel/tunnel_settings.h"
 
 #include <QObject>
@@ -27,7 +28,7 @@ public:
     bool isClosed() const { return m_state == State::closed; }
 
 signals:
-    // The machine's host key, as checked against the pinned one, or to pin.
+    // The machine's host key, found among those the service gave, or pinned.
     void hostKeyVerified(const QString &fingerprint);
     // The machine listens and forwards its connections.
     void opened();
@@ -39,7 +40,7 @@ signals:
 private:
     enum class State { ready, running, closed };
 
-    void reportFailure(SshTunnelFailure kind, const QString &message);
+    void reportFailure(const TunnelError &error);
     void workerFinished();
 
     SshTunnelSettings m_settings;

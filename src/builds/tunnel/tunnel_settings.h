@@ -2,6 +2,9 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
+
+#include <chrono>
 
 // Where an SSH tunnel goes: the build machine, and the address on this computer
 // that the machine's forwarded port reaches.
@@ -12,9 +15,15 @@ struct SshTunnelSettings {
     int remotePort = 0;
     QString localHost;
     int localPort = 0;
-    // The SHA-256 fingerprint ("SHA256:…") the machine's host key must have; empty
-    // accepts the key presented, which is then reported for pinning.
-    QString pinnedHostKey;
+    // The fingerprints ("SHA256:…") of the machine's host keys as the service gives
+    // them: the key presented must be one of them. Without any, the key is checked
+    // against the one pinned for the machine's address and port in the file
+    // `hostKeyPinsFile`, and pinned there when none is.
+    QStringList hostKeyFingerprints;
+    QString hostKeyPinsFile;
+    // How long the machine may take over each step before forwarding: reaching it
+    // with the key exchange, the login, the forward request.
+    std::chrono::milliseconds answerLimit = std::chrono::seconds(20);
 };
 
 // What a tunnel carries, for a status line.
@@ -29,7 +38,7 @@ Q_DECLARE_METATYPE(SshTunnelStatus)
 
 // Which step of a tunnel failed; each has its own developer-log line.
 enum class SshTunnelFailure {
-    open, // reaching the machine, or a host key other than the pinned one
+    open, // reaching the machine, a host key that is not the expected one, or no answer in time
     tunnel, // the login, a local connection, or the connection ending while forwarding
     forwardRefused,
 };

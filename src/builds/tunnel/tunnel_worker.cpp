@@ -1,6 +1,7 @@
 #include "builds/tunnel/tunnel_worker.h"
 
 #include "builds/tunnel/forwarding_loop.h"
+#include "builds/tunnel/host_key_pins.h"
 #include "builds/tunnel/ssh_connection.h"
 #include "builds/tunnel/stop_request.h"
 #include "builds/tunnel/tunnel_errors.h"
@@ -25,7 +26,7 @@ void TunnelWorker::run()
     try {
         connectAndServe();
     } catch (const TunnelError &error) {
-        emit failed(error.kind, error.message);
+        emit failed(error);
     } catch (const TunnelCancelled &) {
     }
     emit finished();
@@ -33,14 +34,12 @@ void TunnelWorker::run()
 
 void TunnelWorker::connectAndServe()
 {
-    SshConnection connection(*m_stop);
+    SshConnection connection(*m_stop, m_settings.answerLimit);
     connection.connect(m_settings.machineAddress, m_settings.sshPort, machineUser);
 
     // Checked before the password is sent, so that it never reaches another machine.
     const QString fingerprint = connection.hostKeyFingerprint();
-    if (!m_settings.pinnedHostKey.isEmpty() && fingerprint != m_settings.pinnedHostKey)
-        throw TunnelError{SshTunnelFailure::open, QStringLiteral("The machine's host key changed: expected %1, got %2.")
-                                                      .arg(m_settings.pinnedHostKey, fingerprint)};
+    checkHostKey(fingerprint);
     emit hostKeyVerified(fingerprint);
 
     connection.authenticate(std::exchange(m_settings.password, QString()).toUtf8());
@@ -48,6 +47,16 @@ void TunnelWorker::connectAndServe()
     emit opened();
 
     ForwardingLoop loop(connection, *m_stop, m_settings.localHost, m_settings.localPort,
-                        [this](const SshTunnelStatus &status) { emit statusChanged(status); });
+                        {[this](const SshTunnelStatus &status) { emit statusChanged(status); },
+                         [this](const QString &message) { emit connectionFailed(message); }});
     loop.run();
+}
+
+void TunnelWorker::checkHostKey(const QString &fingerprint) const
+{
+    const QStringList &listed = m_settings.hostKeyFingerprints;
+    if (listed.isEmpty())
+        checkPinnedHostKey(m_settings.hostKeyPinsFile, m_settings.machineAddress, m_settings.sshPort, fingerprint);
+    else if (!listed.contains(fingerprint))
+        throw TunnelError(TunnelRefusal::hostKeyNotListed, {fingerprint, listed.join(QStringLiteral(", "))});
 }

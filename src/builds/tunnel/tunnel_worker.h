@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builds/tunnel/tunnel_errors.h"
 #include "builds/tunnel/tunnel_settings.h"
 
 #include <QObject>
@@ -22,11 +23,15 @@ signals:
     void hostKeyVerified(const QString &fingerprint);
     void opened();
     void statusChanged(const SshTunnelStatus &status);
-    void failed(SshTunnelFailure kind, const QString &message);
+    // One forwarded connection could not reach the local address; the others go on.
+    void connectionFailed(const QString &message);
+    void failed(const TunnelError &error);
     void finished();
 
 private:
     void connectAndServe();
+    // Throws TunnelError unless `fingerprint` is a key the machine is known by.
+    void checkHostKey(const QString &fingerprint) const;
 
     SshTunnelSettings m_settings;
     std::shared_ptr<const StopRequest> m_stop;

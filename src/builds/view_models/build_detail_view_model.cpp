@@ -5,6 +5,7 @@
 #include "builds/connection_rows.h"
 #include "builds/log_event.h"
 #include "builds/rustdesk_launcher.h"
+#include "builds/tunnel/host_key_pins.h"
 #include "commons/detached.h"
 #include "commons/dev_log.h"
 #include "commons/http/event_stream_client.h"
@@ -466,7 +467,8 @@ void BuildDetailViewModel::openTunnel()
                                     remotePortFor(tunnel),
                                     tunnel.host,
                                     tunnel.port,
-                                    {}});
+                                    m_connectionDetails->hostKeyFingerprints,
+                                    defaultHostKeyPinsFile()});
 }
 
 QCoro::Task<> BuildDetailViewModel::startRustdesk(std::function<QWidget *()> credentialsView)

@@ -48,7 +48,6 @@ void TunnelAttempts::open(SshTunnelSettings settings)
     if (SshTunnel *previous = takeCurrent())
         startDetached(closeAndDelete(previous), previous);
 
-    settings.pinnedHostKey = m_pinnedHostKey;
     m_settings = settings;
     m_settings.password.clear();
     m_status = {};
@@ -56,8 +55,7 @@ void TunnelAttempts::open(SshTunnelSettings settings)
     // Parentless: a closing attempt outlives its page until its connection ended.
     m_current = new SshTunnel(std::move(settings));
     connect(m_current, &SshTunnel::hostKeyVerified, this, [this](const QString &fingerprint) {
-        if (m_pinnedHostKey.isEmpty())
-            m_pinnedHostKey = fingerprint;
+        m_hostKey = fingerprint;
         emit changed();
     });
     connect(m_current, &SshTunnel::opened, this, [this] { setState(State::forwarding); });

@@ -13,7 +13,7 @@ class SshTunnel;
 // The SSH tunnel of one build page. Each attempt is known from the moment it
 // starts connecting, so that closing cancels it in any state; a replaced attempt
 // is closed and no longer heard, so it can never close or report for the new
-// one. The machine's host key seen first is pinned for every later attempt.
+// one.
 class TunnelAttempts : public QObject {
     Q_OBJECT
 public:
@@ -32,8 +32,8 @@ public:
     // The current attempt's settings, without the password.
     const SshTunnelSettings &settings() const { return m_settings; }
     const SshTunnelStatus &status() const { return m_status; }
-    // "SHA256:…" of the machine's key, once a connection has seen it.
-    const QString &pinnedHostKey() const { return m_pinnedHostKey; }
+    // "SHA256:…" of the machine's host key, once an attempt has checked it.
+    const QString &hostKey() const { return m_hostKey; }
     // Why the last attempt failed.
     const QString &failure() const { return m_failure; }
 
@@ -49,7 +49,7 @@ private:
     QPointer<SshTunnel> m_current;
     SshTunnelSettings m_settings;
     SshTunnelStatus m_status;
-    QString m_pinnedHostKey;
+    QString m_hostKey;
     QString m_failure;
     State m_state = State::none;
 };

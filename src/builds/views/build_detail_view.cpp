@@ -122,7 +122,7 @@ void BuildDetailView::render()
         if (shown)
             m_progress->follow(*m_viewModel->currentBuild());
     }
-    if (shown && m_viewModel->tunnel().pinnedHostKey() != m_shownHostKey)
+    if (shown && m_viewModel->tunnel().hostKey() != m_shownHostKey)
         renderInformation();
 }
 
@@ -130,7 +130,7 @@ void BuildDetailView::renderInformation()
 {
     if (!m_viewModel->currentBuild())
         return;
-    m_shownHostKey = m_viewModel->tunnel().pinnedHostKey();
+    m_shownHostKey = m_viewModel->tunnel().hostKey();
     QLayout *boxes = m_information->layout();
     while (QLayoutItem *item = boxes->takeAt(0)) {
         delete item->widget();

@@ -37,7 +37,7 @@ QWidget *generalInfoBox(BuildDetailViewModel &viewModel)
     box->addRow(l10n.buildDetailCreator(), build.creator.value_or(QString()));
     if (const auto &details = viewModel.connectionDetails()) {
         for (const ConnectionRow &row :
-             connectionDetailRows(*details, settings().rustdeskRelayHost, viewModel.tunnel().pinnedHostKey()))
+             connectionDetailRows(*details, settings().rustdeskRelayHost, viewModel.tunnel().hostKey()))
             box->addRow(row.label, row.value);
     }
     return box;

@@ -4,8 +4,9 @@
 
 #include <filesystem>
 
-FileReplacement::FileReplacement(QString path)
+FileReplacement::FileReplacement(QString path, std::optional<QFileDevice::Permissions> permissions)
     : m_path(std::move(path))
+    , m_permissions(permissions)
     , m_temporary(QFileInfo(m_path).absoluteFilePath() + QStringLiteral(".XXXXXX"))
 {
 }
@@ -25,11 +26,12 @@ bool FileReplacement::commit()
     if (!m_temporary.flush())
         return fail(m_temporary.errorString());
     const QFileInfo target(m_path);
-    // A regular file keeps its permissions; a new file (or one replacing a link) gets the usual ones.
+    // Unless given, a regular file keeps its permissions; a new file (or one replacing a link) gets the usual ones.
     const QFileDevice::Permissions permissions =
-        target.isFile() && !target.isSymLink()
-            ? target.permissions()
-            : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        m_permissions                          ? *m_permissions
+        : target.isFile() && !target.isSymLink() ? target.permissions()
+                                               : QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                     | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     m_temporary.setPermissions(permissions);
     m_temporary.close();
     std::error_code error;

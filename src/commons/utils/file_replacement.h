@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryFile>
 
+#include <optional>
+
 // Writes a file in pieces without touching the one at `path` until commit():
 // the pieces go to a temporary file beside it, which is then renamed into place.
 // A symbolic link at `path` is thus replaced, never followed, and an unfinished
@@ -11,7 +13,9 @@
 // this object).
 class FileReplacement {
 public:
-    explicit FileReplacement(QString path);
+    // With `permissions`, the new file has exactly these; the temporary file is
+    // readable by its owner only from the start, so it is never more open.
+    explicit FileReplacement(QString path, std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
     // False, with errorString() saying why, when the piece was not written.
     bool open();
@@ -23,6 +27,7 @@ private:
     bool fail(const QString &reason);
 
     QString m_path;
+    std::optional<QFileDevice::Permissions> m_permissions;
     QTemporaryFile m_temporary;
     QString m_error;
 };
