@@ -2,6 +2,7 @@
 
 #include "builds/build_services.h"
 #include "builds/git_command.h"
+#include "builds/patch_links.h"
 #include "commons/dev_log.h"
 #include "commons/locator.h"
 #include "commons/platform/dialog_presenter.h"
@@ -11,6 +12,7 @@
 #include "l10n/l10n.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -20,6 +22,8 @@ namespace {
 
 const QString codeFileName = QStringLiteral("source.zip");
 const QString patchFileName = QStringLiteral("tarnix.patch");
+// Files listed by name in the patch's dialog; the rest are counted.
+constexpr qsizetype maxSummaryFiles = 200;
 
 using Download = std::function<QCoro::Task<APIResponse<qint64>>(StreamedBody body, QObject *owner)>;
 
@@ -70,20 +74,85 @@ QCoro::Task<FileDownload> downloadToFile(Download download, QString path, QObjec
     co_return outcome;
 }
 
-enum class GitApply { check, stat, apply };
+enum class GitApply { check, stat, summary, apply };
 
-// The arguments of `git apply` for the patch file `patch`.
-QStringList gitApply(GitApply step, const QString &patch)
+// The arguments of `git apply` for the patch file `patch` in the project
+// `folder`. The project is git's work tree, whether or not it has a repository
+// of its own: found from the folder, a repository around it would make git
+// read the patch's names from that repository's top and quietly pass over the
+// files of the project.
+QStringList gitApply(GitApply step, const QString &patch, const QString &folder)
 {
+    QStringList arguments{QStringLiteral("--git-dir=") + folder + QStringLiteral("/.git"),
+                          QStringLiteral("--work-tree=") + folder, QStringLiteral("apply")};
     switch (step) {
     case GitApply::check:
-        return {QStringLiteral("apply"), QStringLiteral("--check"), patch};
+        arguments.append(QStringLiteral("--check"));
+        break;
     case GitApply::stat:
-        return {QStringLiteral("apply"), QStringLiteral("--stat"), patch};
+        arguments.append(QStringLiteral("--stat"));
+        break;
+    case GitApply::summary:
+        arguments.append(QStringLiteral("--summary"));
+        break;
     case GitApply::apply:
         break;
     }
-    return {QStringLiteral("apply"), patch};
+    arguments.append(patch);
+    return arguments;
+}
+
+// Git's lines, one a file, cut after `maxSummaryFiles` so that the dialog stays readable.
+QStringList cutListing(QStringList files)
+{
+    if (files.size() <= maxSummaryFiles)
+        return files;
+    const qsizetype more = files.size() - maxSummaryFiles;
+    files.resize(maxSummaryFiles);
+    files.append(locator().get<L10n>().buildDetailApplyPatchModalMore(QString::number(more)));
+    return files;
+}
+
+// What `git apply --stat` and `--summary` said, for the dialog: the changed
+// files and the created, deleted, renamed files and mode changes, each list cut.
+QString changesText(const QString &stat, const QString &summary)
+{
+    QStringList statLines = stat.split(u'\n', Qt::SkipEmptyParts);
+    // The last line of the statistics is the total.
+    const QString total = statLines.isEmpty() ? QString() : statLines.takeLast();
+    QStringList text = cutListing(statLines);
+    text.append(total);
+    const QStringList summaryLines = summary.split(u'\n', Qt::SkipEmptyParts);
+    if (!summaryLines.isEmpty())
+        text << QString() << cutListing(summaryLines);
+    return text.join(u'\n');
+}
+
+// Why the patch at `path` may not be applied to `folder` for the links it would
+// leave there; none when it may.
+std::optional<QString> linkRefusal(const QString &path, const QString &folder)
+{
+    const L10n &l10n = locator().get<L10n>();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return l10n.buildDetailApplyPatchReadError(file.errorString());
+    // Mapped rather than read: a patch may be large, and only its entry lines matter.
+    const uchar *mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr;
+    const QByteArray bytes = mapped || file.size() == 0 ? QByteArray() : file.readAll();
+    const QByteArrayView patch =
+        mapped ? QByteArrayView(reinterpret_cast<const char *>(mapped), file.size()) : QByteArrayView(bytes);
+    const PatchLinks links = readPatchLinks(patch);
+    if (!links.complete)
+        return l10n.buildDetailApplyPatchTooLarge(QString::number(patchLinksMaxLines),
+                                                QString::number(patchLinksMaxEntries));
+    const QList<PatchLink> leaving = linksLeavingProject(links, folder);
+    if (leaving.isEmpty())
+        return std::nullopt;
+    QStringList lines;
+    for (const PatchLink &link : leaving)
+        lines.append(link.path + QStringLiteral(" -> ")
+                     + (link.target.isEmpty() ? l10n.buildDetailApplyPatchLinkTargetUnknown() : link.target));
+    return l10n.buildDetailApplyPatchOutsideLinks(cutListing(lines).join(u'\n'));
 }
 
 bool saysThereIsNoPatch(const APIResponse<qint64> &response)
@@ -195,7 +264,7 @@ QCoro::Task<> BuildResults::downloadPatch(QString key, QString folder)
     setPatchStatus(PatchStatus::downloaded);
 }
 
-QCoro::Task<> BuildResults::applyPatch()
+QCoro::Task<> BuildResults::applyPatch(std::function<QWidget *(const QString &)> summaryView)
 {
     if (m_patchStatus != PatchStatus::downloaded || !m_patchFilePath)
         co_return;
@@ -205,22 +274,37 @@ QCoro::Task<> BuildResults::applyPatch()
     const QString patch = QFileInfo(*m_patchFilePath).absoluteFilePath();
     const QString folder = QFileInfo(patch).absolutePath();
 
-    // Nothing is changed before git has said the whole patch applies and the user
-    // has seen what it changes.
-    const GitOutcome check = co_await runGit(gitApply(GitApply::check, patch), folder);
+    // Nothing is changed before the patch is known to leave no link out of the
+    // project, git has said the whole patch applies and the user has seen what
+    // it changes. A link leading out would take the files it reaches into the
+    // next upload.
+    if (const std::optional<QString> refusal = linkRefusal(patch, folder)) {
+        devWarning(QStringLiteral("patch refused: ") + *refusal);
+        co_return co_await showRefusal(*refusal);
+    }
+    const GitOutcome check = co_await runGit(gitApply(GitApply::check, patch, folder), folder);
     if (!self)
         co_return;
     if (!check.succeeded())
         co_return co_await refuse(check);
-    const GitOutcome summary = co_await runGit(gitApply(GitApply::stat, patch), folder);
+    const GitOutcome stat = co_await runGit(gitApply(GitApply::stat, patch, folder), folder);
+    if (!self)
+        co_return;
+    if (!stat.succeeded())
+        co_return co_await refuse(stat);
+    const GitOutcome summary = co_await runGit(gitApply(GitApply::summary, patch, folder), folder);
     if (!self)
         co_return;
     if (!summary.succeeded())
         co_return co_await refuse(summary);
     const L10n &l10n = locator().get<L10n>();
-    const std::optional<bool> confirmed = co_await defaultModalFunction(
-        l10n.buildDetailApplyPatchModalCancel(), l10n.buildDetailApplyPatchModalConfirm(),
-        l10n.buildDetailApplyPatchModalContent(summary.output.trimmed()), l10n.buildDetailApplyPatchModalTitle());
+    const QString content = l10n.buildDetailApplyPatchModalContent(changesText(stat.output, summary.output));
+    DefaultModalOptions options;
+    if (summaryView)
+        options.contentWidget = [summaryView, content] { return summaryView(content); };
+    const std::optional<bool> confirmed =
+        co_await defaultModalFunction(l10n.buildDetailApplyPatchModalCancel(), l10n.buildDetailApplyPatchModalConfirm(),
+                                      content, l10n.buildDetailApplyPatchModalTitle(), options);
     if (!self)
         co_return;
     if (confirmed != true) {
@@ -228,7 +312,7 @@ QCoro::Task<> BuildResults::applyPatch()
         co_return;
     }
 
-    const GitOutcome apply = co_await runGit(gitApply(GitApply::apply, patch), folder);
+    const GitOutcome apply = co_await runGit(gitApply(GitApply::apply, patch, folder), folder);
     if (!self)
         co_return;
     if (!apply.succeeded())
@@ -240,14 +324,20 @@ QCoro::Task<> BuildResults::applyPatch()
 
 QCoro::Task<> BuildResults::refuse(GitOutcome git)
 {
-    setPatchStatus(PatchStatus::errorApply);
     if (git.end == GitOutcome::End::notStarted) {
+        setPatchStatus(PatchStatus::errorApply);
         showErrorToast(QStringLiteral("Error: ") + git.startError);
         co_return;
     }
     devWarning(QStringLiteral("git apply: ") + refusalOf(git));
+    co_await showRefusal(refusalOf(git));
+}
+
+QCoro::Task<> BuildResults::showRefusal(QString reason)
+{
+    setPatchStatus(PatchStatus::errorApply);
     const L10n &l10n = locator().get<L10n>();
-    co_await defaultModalFunction({}, l10n.buildDetailApplyPatchRefusedConfirm(), refusalOf(git),
+    co_await defaultModalFunction({}, l10n.buildDetailApplyPatchRefusedConfirm(), reason,
                                   l10n.buildDetailApplyPatchRefusedTitle(), {.noSelection = true});
 }
 

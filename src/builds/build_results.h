@@ -7,9 +7,11 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 struct GitOutcome;
+class QWidget;
 
 // How far a download into the project folder has come; `total` is -1 while the
 // service has not said the size.
@@ -46,14 +48,17 @@ public:
     QCoro::Task<> downloadPatch(QString key, QString folder);
     // Checks the downloaded patch against the folder it was written to, shows its
     // summary for confirmation and applies it with git there; ignored unless the
-    // patch status is `downloaded`.
-    QCoro::Task<> applyPatch();
+    // patch status is `downloaded`. A patch that would leave a link leading out
+    // of the folder is refused. `summaryView`, when given, draws the dialog's
+    // text, which lists every changed file up to a bound.
+    QCoro::Task<> applyPatch(std::function<QWidget *(const QString &)> summaryView = {});
 
 signals:
     void changed();
 
 private:
     QCoro::Task<> refuse(GitOutcome git);
+    QCoro::Task<> showRefusal(QString reason);
     void setCodeDownloadStatus(CodeDownloadStatus status);
     void setPatchStatus(PatchStatus status);
     void setProgress(DownloadProgress &progress, DownloadProgress value);

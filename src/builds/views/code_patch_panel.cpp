@@ -1,6 +1,7 @@
 #include "builds/views/code_patch_panel.h"
 
 #include "builds/build_results.h"
+#include "builds/views/patch_summary_view.h"
 #include "commons/detached.h"
 #include "commons/locator.h"
 #include "commons/widgets/buttons.h"
@@ -95,7 +96,8 @@ CodePatchPanel::CodePatchPanel(BuildResults &results, QString buildKey, std::opt
                                    }),
                       this);
     });
-    connect(m_applyButton, &QPushButton::clicked, this, [this] { startDetached(m_results.applyPatch(), this); });
+    connect(m_applyButton, &QPushButton::clicked, this,
+            [this] { startDetached(m_results.applyPatch(patchSummaryView), this); });
     connect(&m_results, &BuildResults::changed, this, &CodePatchPanel::render);
     render();
 }
