@@ -167,6 +167,13 @@ private:
                && driver.waitFor("startBuildButton");
     }
 
+    // The project picked, with the values an earlier row typed taken back so that it starts.
+    bool pickStartableProject(GalleryDriver &driver, const ProjectFixture &project)
+    {
+        return pickProject(driver, project) && driver.type("appVersionInput", "") && driver.type("tunnelPortInput", "")
+               && driver.type("tunnelHostInput", "localhost");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -244,11 +251,11 @@ private slots:
                    && scrollTo(d, "uploadContentsPanel");
         });
         row("builds-start-outside-links", [this](GalleryDriver &d) {
-            return pickProject(d, m_project) && d.click("startBuildButton") && d.waitFor("confirmDialogButton");
+            return pickStartableProject(d, m_project) && d.click("startBuildButton")
+                   && d.waitFor("confirmDialogButton");
         });
         row("builds-start-progress", [this](GalleryDriver &d) {
-            if (!pickProject(d, m_largeProject) || !d.type("appVersionInput", "") || !d.type("tunnelPortInput", "")
-                || !d.type("tunnelHostInput", "localhost"))
+            if (!pickStartableProject(d, m_largeProject))
                 return false;
             m_service.pause(); // the upload waits part way
             // The project links to a folder outside it: the start asks first.
