@@ -38,7 +38,8 @@ double childrenCpuSeconds()
 
 int runPacker(const QString &folder)
 {
-    const ArchiveResult result = packProject(folder, IgnoreRules::read(folder));
+    const std::optional<ProjectListing> listing = listProject(folder, IgnoreRules::read(folder));
+    const ArchiveResult result = packListing(folder, *listing);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%lld %f\n", result.isOk() ? result.size : -1LL, usage.ru_maxrss / 1024.0);

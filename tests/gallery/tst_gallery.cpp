@@ -167,6 +167,13 @@ private:
                && driver.waitFor("startBuildButton");
     }
 
+    // The project picked, with the values an earlier row typed taken back so that it starts.
+    bool pickStartableProject(GalleryDriver &driver, const ProjectFixture &project)
+    {
+        return pickProject(driver, project) && driver.type("appVersionInput", "") && driver.type("tunnelPortInput", "")
+               && driver.type("tunnelHostInput", "localhost");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -243,15 +250,20 @@ private slots:
             return pickProject(d, m_project) && expand(d, "uploadContentsCard") && d.waitFor("uploadContentsPanel")
                    && scrollTo(d, "uploadContentsPanel");
         });
+        row("builds-start-outside-links", [this](GalleryDriver &d) {
+            return pickStartableProject(d, m_project) && d.click("startBuildButton")
+                   && d.waitFor("confirmDialogButton");
+        });
         row("builds-start-progress", [this](GalleryDriver &d) {
-            if (!pickProject(d, m_largeProject) || !d.type("appVersionInput", "") || !d.type("tunnelPortInput", "")
-                || !d.type("tunnelHostInput", "localhost"))
+            if (!pickStartableProject(d, m_largeProject))
                 return false;
             m_service.pause(); // the upload waits part way
-            return d.click("startBuildButton") && d.waitUntil("the upload's progress", [&d] {
-                auto *progress = qobject_cast<QLabel *>(d.find("startProgressLabel"));
-                return progress && progress->text().startsWith(QStringLiteral("Uploading"));
-            });
+            // The project links to a folder outside it: the start asks first.
+            return d.click("startBuildButton") && d.waitFor("confirmDialogButton") && d.click("confirmDialogButton")
+                   && d.waitUntil("the upload's progress", [&d] {
+                          auto *progress = qobject_cast<QLabel *>(d.find("startProgressLabel"));
+                          return progress && progress->text().startsWith(QStringLiteral("Uploading"));
+                      });
         });
         row("build-detail", [](GalleryDriver &d) {
             const QVariant arguments = listedBuildArguments(d, "ad hoc", "succeeded");

@@ -21,14 +21,25 @@ ProjectArchive::~ProjectArchive()
     m_thread.waitForDone();
 }
 
-QCoro::Task<ArchiveResult> ProjectArchive::pack()
+QCoro::Task<std::optional<ProjectListing>> ProjectArchive::list()
 {
-    m_cancelled = false;
+    ListingOptions options;
+    options.cancelled = &m_cancelled;
+    QFuture<std::optional<ProjectListing>> running = QtConcurrent::run(
+        &m_thread, [folder = m_folder, rules = m_rules, options] { return listProject(folder, rules, options); });
+    // Nothing of this object is touched once the listing is over: it may be gone by then.
+    co_return co_await running;
+}
+
+QCoro::Task<ArchiveResult> ProjectArchive::pack(ProjectListing listing)
+{
     PackOptions options;
     options.cancelled = &m_cancelled;
     options.onProgress = [this](const PackProgress &progress) { postProgress(progress); };
-    QFuture<ArchiveResult> running = QtConcurrent::run(
-        &m_thread, [folder = m_folder, rules = m_rules, options] { return packProject(folder, rules, options); });
+    QFuture<ArchiveResult> running =
+        QtConcurrent::run(&m_thread, [folder = m_folder, listing = std::move(listing), options] {
+            return packListing(folder, listing, options);
+        });
     // Nothing of this object is touched once the pack is over: it may be gone by then.
     co_return co_await running;
 }

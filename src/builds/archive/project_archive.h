@@ -2,6 +2,7 @@
 
 #include "builds/archive/archive_result.h"
 #include "builds/archive/ignore_rules.h"
+#include "builds/archive/project_listing.h"
 #include "builds/archive/project_packer.h"
 
 #include <QMutex>
@@ -11,20 +12,25 @@
 #include <QCoroTask>
 
 #include <atomic>
+#include <optional>
 
-// Packs a project folder away from the user-interface thread: the UI awaits pack() and
-// follows progressChanged, which arrive queued on the object's own thread.
+// Lists and packs a project folder away from the user-interface thread: the UI awaits list()
+// and pack() and follows progressChanged, which arrive queued on the object's own thread.
 class ProjectArchive : public QObject {
     Q_OBJECT
 
 public:
     ProjectArchive(QString folder, IgnoreRules rules, QObject *parent = nullptr);
-    // Cancels a pack still running and waits the moment it takes to stop.
+    // Cancels a listing or pack still running and waits the moment it takes to stop.
     ~ProjectArchive() override;
 
-    // Packs the folder into its archive (see packProject). One pack at a time.
-    QCoro::Task<ArchiveResult> pack();
-    // Stops a running pack; it then ends with `cancelled` and leaves no archive.
+    // Lists the folder as packing takes it (see listProject); none once cancelled.
+    QCoro::Task<std::optional<ProjectListing>> list();
+    // Packs a listing of the folder into its archive (see packListing). One list or pack at
+    // a time.
+    QCoro::Task<ArchiveResult> pack(ProjectListing listing);
+    // Stops the running and every later list or pack: a listing gives none, a pack ends
+    // with `cancelled` and leaves no archive.
     void cancel() { m_cancelled = true; }
 
 signals:
@@ -41,7 +47,7 @@ private:
     QMutex m_progressLock;
     PackProgress m_latestProgress;
     bool m_progressPosted = false;
-    QThreadPool m_thread; // the packing thread
+    QThreadPool m_thread; // the listing and packing thread
 };
 
 // Removes the project's archive after its upload, saying so in the developer log.

@@ -1,6 +1,9 @@
 #include "builds/archive/project_listing.h"
 
+#include "commons/platform/file_identity.h"
+
 #include <QFile>
+#include <QSet>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -12,17 +15,6 @@
 #include <cstring>
 
 namespace {
-
-struct Identity {
-    dev_t device;
-    ino_t inode;
-    bool operator==(const Identity &) const = default;
-};
-
-Identity identityOf(const struct stat &status)
-{
-    return {status.st_dev, status.st_ino};
-}
 
 QString canonicalPath(const QByteArray &path)
 {
@@ -51,28 +43,36 @@ struct Entry {
     bool isFile() const { return exists && S_ISREG(status.st_mode); }
 };
 
+// Sorts like a walk by name: directory by directory, a directory's entry before its content.
+QByteArray walkOrderKey(const QString &archiveName)
+{
+    QByteArray key = QFile::encodeName(archiveName);
+    key.replace('/', '\0');
+    return key;
+}
+
 class ProjectWalker {
 public:
-    ProjectWalker(const QString &folder, ProjectListing &listing)
+    ProjectWalker(const QString &folder, const ListingOptions &options, ProjectListing &listing)
         : m_root(QFile::encodeName(folder))
         , m_canonicalRoot(canonicalPath(m_root))
+        , m_options(options)
         , m_listing(listing)
     {
         struct stat status { };
         // Packing replaces the earlier archive; a link to it is no content of the project.
         if (lstat((m_root + "/.app.zip").constData(), &status) == 0 && S_ISREG(status.st_mode))
-            m_earlierArchive = identityOf(status);
+            m_earlierArchive = fileIdentity(QFile::decodeName(m_root + "/.app.zip"));
     }
 
-    void walk(const IgnoreRules &rules)
+    // False when cancelled.
+    bool walk(const IgnoreRules &rules)
     {
-        struct stat rootStatus { };
-        if (stat(m_root.constData(), &rootStatus) != 0) {
-            fail(QString());
-            return;
-        }
-        QList<Identity> ancestors{identityOf(rootStatus)};
+        if (const std::optional<FileIdentity> root = fileIdentity(QFile::decodeName(m_root)))
+            m_listed.insert(*root);
         for (const Entry &entry : entriesOf(m_root, QString())) {
+            if (stopped())
+                break;
             const IgnorePattern *rule = entry.isDirectory() ? rules.directoryRuleFor(entry.name)
                                         : entry.isFile()    ? rules.fileRuleFor(entry.name)
                                                             : nullptr;
@@ -80,25 +80,34 @@ public:
                 m_listing.leftOut.append({entry.name, rule ? std::optional(*rule) : std::nullopt});
                 continue;
             }
-            if (entry.isDirectory() && ancestors.contains(identityOf(entry.status))) {
-                m_listing.skippedLoops.append(entry.name);
+            if (entry.isDirectory() && entry.isLink) {
+                m_links.append({entry, entry.name, true});
                 continue;
             }
+            if (entry.isDirectory() && !claim(entry, entry.name))
+                continue;
             m_listing.packed.append(entry.name);
-            add(entry, entry.name, ancestors);
+            add(entry, entry.name);
         }
+        followLinks();
+        return finish();
     }
 
 private:
-    void add(const Entry &entry, const QString &archiveName, QList<Identity> &ancestors)
+    // A link to a directory, followed once the directories of the project are listed.
+    struct Link {
+        Entry entry;
+        QString archiveName;
+        bool topLevel = false;
+    };
+
+    void add(const Entry &entry, const QString &archiveName)
     {
         if (entry.isLink)
             noteLink(entry, archiveName);
         if (entry.isDirectory()) {
-            ancestors.append(identityOf(entry.status));
-            addContent(entry.path, archiveName + u'/', ancestors);
-            ancestors.removeLast();
-        } else if (identityOf(entry.status) != m_earlierArchive) {
+            addContent(entry.path, archiveName + u'/');
+        } else if (!m_earlierArchive || fileIdentity(QFile::decodeName(entry.path)) != m_earlierArchive) {
             m_listing.items.append(item(entry, archiveName));
             m_listing.totalBytes += entry.status.st_size;
             if (looksLikeSecret(entry.name))
@@ -106,23 +115,86 @@ private:
         }
     }
 
-    // Everything below a packed directory, unfiltered; only links back to a directory on
-    // the way down are skipped, since following them would never end.
-    void addContent(const QByteArray &directory, const QString &prefix, QList<Identity> &ancestors)
+    // Everything below a packed directory, unfiltered.
+    void addContent(const QByteArray &directory, const QString &prefix)
     {
         for (const Entry &entry : entriesOf(directory, prefix)) {
-            if (entry.isDirectory()) {
-                const QString name = prefix + entry.name;
-                if (ancestors.contains(identityOf(entry.status))) {
-                    m_listing.skippedLoops.append(name);
-                    continue;
+            if (stopped())
+                return;
+            const QString name = prefix + entry.name;
+            if (entry.isDirectory() && entry.isLink) {
+                m_links.append({entry, name, false});
+            } else if (entry.isDirectory()) {
+                if (claim(entry, name)) {
+                    m_listing.items.append(item(entry, name + u'/'));
+                    add(entry, name);
                 }
-                m_listing.items.append(item(entry, name + u'/'));
-                add(entry, name, ancestors);
             } else if (entry.isFile()) {
-                add(entry, prefix + entry.name, ancestors);
+                add(entry, name);
             }
         }
+    }
+
+    // A directory reached through a link travels under that name only when the walk did not
+    // list it under its own path, nor through an earlier link.
+    void followLinks()
+    {
+        for (qsizetype index = 0; index < m_links.size() && !stopped(); ++index) {
+            const Link link = m_links.at(index); // following it may add links
+            if (!claim(link.entry, link.archiveName))
+                continue;
+            if (link.topLevel)
+                m_listing.packed.append(link.archiveName);
+            else
+                m_listing.items.append(item(link.entry, link.archiveName + u'/'));
+            add(link.entry, link.archiveName);
+        }
+    }
+
+    // Whether the directory is listed here: not when this walk lists it already (its name
+    // then goes to the skipped ones), nor when it went away meanwhile.
+    bool claim(const Entry &directory, const QString &archiveName)
+    {
+        const std::optional<FileIdentity> identity = fileIdentity(QFile::decodeName(directory.path));
+        if (!identity)
+            return false;
+        if (m_listed.contains(*identity)) {
+            m_listing.skippedRepeats.append(archiveName);
+            return false;
+        }
+        m_listed.insert(*identity);
+        return true;
+    }
+
+    bool stopped() const { return m_listing.tooManyEntries || (m_options.cancelled && m_options.cancelled->load()); }
+
+    bool finish()
+    {
+        if (m_options.cancelled && m_options.cancelled->load())
+            return false;
+        if (m_listing.tooManyEntries) {
+            m_listing.items.clear(); // never packed, and it may be large
+        } else if (!m_links.isEmpty()) {
+            restoreWalkOrder();
+        }
+        return true;
+    }
+
+    // Links were followed last; their entries go where a walk by name meets them.
+    void restoreWalkOrder()
+    {
+        QList<std::pair<QByteArray, qsizetype>> keys;
+        keys.reserve(m_listing.items.size());
+        for (qsizetype index = 0; index < m_listing.items.size(); ++index)
+            keys.append({walkOrderKey(m_listing.items.at(index).name), index});
+        std::sort(keys.begin(), keys.end());
+        QList<ArchiveItem> items;
+        items.reserve(keys.size());
+        for (const auto &key : keys)
+            items.append(std::move(m_listing.items[key.second]));
+        m_listing.items = std::move(items);
+        std::sort(m_listing.packed.begin(), m_listing.packed.end(),
+                  [](const QString &a, const QString &b) { return QFile::encodeName(a) < QFile::encodeName(b); });
     }
 
     // The entries of a directory in byte order of their names, so archives are reproducible.
@@ -131,13 +203,20 @@ private:
         QList<QByteArray> names;
         if (DIR *stream = opendir(directory.constData())) {
             while (const dirent *found = readdir(stream)) {
-                if (strcmp(found->d_name, ".") != 0 && strcmp(found->d_name, "..") != 0)
-                    names.append(QByteArray(found->d_name));
+                if (strcmp(found->d_name, ".") == 0 || strcmp(found->d_name, "..") == 0)
+                    continue;
+                if (++m_entriesRead > m_options.entryLimit)
+                    stopAtLimit();
+                if (stopped())
+                    break;
+                names.append(QByteArray(found->d_name));
             }
             closedir(stream);
         } else {
             fail(archiveName);
         }
+        if (stopped())
+            return {};
         std::sort(names.begin(), names.end());
 
         QList<Entry> entries;
@@ -173,6 +252,13 @@ private:
                 directory ? 0 : qint64(entry.status.st_size)};
     }
 
+    void stopAtLimit()
+    {
+        m_listing.tooManyEntries = m_options.entryLimit;
+        if (m_listing.error.isEmpty())
+            m_listing.error = QStringLiteral("Listing stopped after %1 entries").arg(m_options.entryLimit);
+    }
+
     void fail(const QString &archiveName)
     {
         if (m_listing.error.isEmpty()) {
@@ -185,15 +271,23 @@ private:
 
     QByteArray m_root;
     QString m_canonicalRoot;
+    const ListingOptions &m_options;
     ProjectListing &m_listing;
-    std::optional<Identity> m_earlierArchive;
+    std::optional<FileIdentity> m_earlierArchive;
+    QSet<FileIdentity> m_listed; // the directories this walk lists
+    QList<Link> m_links;
+    qint64 m_entriesRead = 0;
 };
 
 } // namespace
 
-ProjectListing listProject(const QString &folder, const IgnoreRules &rules)
+std::optional<ProjectListing> listProject(const QString &folder, const IgnoreRules &rules,
+                                          const ListingOptions &options)
 {
     ProjectListing listing;
-    ProjectWalker(folder, listing).walk(rules.withFixedPatterns());
+    if (!ProjectWalker(folder, options, listing).walk(rules.withFixedPatterns()))
+        return std::nullopt;
+    if (listing.error.isEmpty())
+        listing.error = rules.error;
     return listing;
 }

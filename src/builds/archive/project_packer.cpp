@@ -120,16 +120,14 @@ private:
     PackProgress m_progress;
 };
 
-ArchiveResult packIntoArchive(const QString &folder, const IgnoreRules &rules, const PackOptions &options)
+ArchiveResult packIntoArchive(const QString &folder, const ProjectListing &listing, const PackOptions &options)
 {
-    if (!rules.error.isEmpty())
-        return ArchiveResult::failed(rules.error);
-    const ProjectListing listing = listProject(folder, rules);
+    // A listing with parts missing would make an archive that lacks them.
     if (!listing.error.isEmpty())
         return ArchiveResult::failed(listing.error);
-    for (const QString &loop : listing.skippedLoops)
-        devLog(QStringLiteral("Archive: skipped %1, a link back to a folder that contains it").arg(loop));
-    // Files from outside the project travel too (shared local packages): the log names them.
+    for (const QString &repeat : listing.skippedRepeats)
+        devLog(QStringLiteral("Archive: skipped %1, a link to a folder packed under another name").arg(repeat));
+    // The user agreed to these before packing: the log names them too.
     for (const OutsideLink &link : listing.outsideLinks)
         devLog(QStringLiteral("Archive: %1 leads outside the project, to %2").arg(link.name, link.target));
     for (const ArchiveItem &item : listing.items) {
@@ -162,9 +160,9 @@ QString archivePath(const QString &folder)
     return QDir(folder).filePath(QStringLiteral(".app.zip"));
 }
 
-ArchiveResult packProject(const QString &folder, const IgnoreRules &rules, const PackOptions &options)
+ArchiveResult packListing(const QString &folder, const ProjectListing &listing, const PackOptions &options)
 {
-    const ArchiveResult result = packIntoArchive(folder, rules, options);
+    const ArchiveResult result = packIntoArchive(folder, listing, options);
     if (!result.isOk())
         QFile::remove(archivePath(folder));
     return result;

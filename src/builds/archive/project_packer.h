@@ -1,7 +1,7 @@
 #pragma once
 
 #include "builds/archive/archive_result.h"
-#include "builds/archive/ignore_rules.h"
+#include "builds/archive/project_listing.h"
 
 #include <QString>
 
@@ -28,8 +28,9 @@ struct PackOptions {
 // The archive the build uploads: ".app.zip" in the project folder.
 QString archivePath(const QString &folder);
 
-// Packs the folder into its archive, as listProject lists it, blocking the calling thread.
-// The archive is written beside its final place and moved there only when complete and
-// within the size limit, replacing an earlier archive (never following a link in its
-// place); every other outcome removes both.
-ArchiveResult packProject(const QString &folder, const IgnoreRules &rules, const PackOptions &options = {});
+// Packs the listed entries of the folder into its archive, blocking the calling thread; a
+// listing that could not be completed (its `error` set) fails with that error. The archive
+// is written beside its final place and moved there only when complete and within the size
+// limit, replacing an earlier archive (never following a link in its place); every other
+// outcome removes both.
+ArchiveResult packListing(const QString &folder, const ProjectListing &listing, const PackOptions &options = {});

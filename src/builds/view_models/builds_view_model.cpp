@@ -7,6 +7,7 @@
 #include "builds/build_services.h"
 #include "builds/project/form_texts.h"
 #include "builds/project/tarnix_file.h"
+#include "builds/start/listing_review.h"
 #include "builds/start/start_request.h"
 #include "commons/detached.h"
 #include "commons/dev_log.h"
@@ -19,9 +20,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoroFuture>
 
 namespace {
 
@@ -54,16 +52,6 @@ QCoro::Task<bool> buildNumberAccepted(StartFormValues start, QPointer<BuildsView
         l10n.buildsStartWarningBuildNumberTitle());
     const auto answer = co_await std::move(question);
     co_return page &&answer == true;
-}
-
-// What will be packed from `folder`, its ignore file's failure included.
-ProjectListing listingOf(const QString &folder)
-{
-    const IgnoreRules rules = IgnoreRules::read(folder);
-    ProjectListing listing = listProject(folder, rules);
-    if (listing.error.isEmpty())
-        listing.error = rules.error;
-    return listing;
 }
 
 // A build the service created for a start nobody waits for any more is stopped.
@@ -279,13 +267,16 @@ QCoro::Task<> BuildsViewModel::listUploadContents(QString folder)
     QPointer self(this);
     m_listedFolder = folder;
     m_uploadContents.reset();
+    // Replacing the listing of an earlier folder stops it: its result would go unseen.
+    m_contentsListing = std::make_unique<ProjectArchive>(folder, IgnoreRules::read(folder));
+    ProjectArchive *const listing = m_contentsListing.get();
     emit uploadContentsChanged();
     emit changed();
-    QFuture<ProjectListing> listing = QtConcurrent::run(&listingOf, folder);
-    co_await listing;
-    if (!self || m_listedFolder != folder)
+    std::optional<ProjectListing> listed = co_await listing->list();
+    if (!self || !listed || m_contentsListing.get() != listing)
         co_return;
-    m_uploadContents = listing.result();
+    m_contentsListing.reset();
+    m_uploadContents = std::move(listed);
     emit uploadContentsChanged();
     emit changed();
 }
@@ -341,10 +332,27 @@ QCoro::Task<ArchiveResult> BuildsViewModel::packFolder(QString folder)
     });
     m_progress = {.phase = StartProgress::Phase::packing};
     emit changed();
-    const ArchiveResult packed = co_await m_archive->pack();
+    auto packing = listAndPack();
+    const ArchiveResult packed = co_await std::move(packing);
     if (self)
         m_archive.reset();
     co_return packed;
+}
+
+QCoro::Task<ArchiveResult> BuildsViewModel::listAndPack()
+{
+    QPointer self(this);
+    auto listing = co_await m_archive->list();
+    if (!self || !listing)
+        co_return ArchiveResult::cancelled();
+    if (const std::optional<QString> problem = listingProblem(*listing))
+        co_return ArchiveResult::failed(*problem);
+    // What the user is asked about is what gets packed: the folder is not listed again.
+    auto asking = outsideLinksAccepted(listing->outsideLinks);
+    const bool accepted = co_await std::move(asking);
+    if (!self || !accepted)
+        co_return ArchiveResult::cancelled();
+    co_return co_await m_archive->pack(std::move(*listing));
 }
 
 QCoro::Task<> BuildsViewModel::upload(StartFormValues start, ErrorReporter onError)

@@ -114,6 +114,8 @@ private:
     QCoro::Task<> takeFolderFrom(QCoro::Task<> choosing);
     QCoro::Task<> listUploadContents(QString folder);
     QCoro::Task<ArchiveResult> packFolder(QString folder);
+    // Lists the folder, asks about links that leave it, and packs what was listed.
+    QCoro::Task<ArchiveResult> listAndPack();
     QCoro::Task<> upload(StartFormValues start, ErrorReporter onError);
     void showUploadProgress(qint64 bytesSent, qint64 bytesTotal);
 
@@ -126,6 +128,7 @@ private:
     std::shared_ptr<bool> m_advancedSettingsExpanded = std::make_shared<bool>(false);
     std::shared_ptr<bool> m_sshTunnelExpanded = std::make_shared<bool>(false);
     std::optional<QString> m_listedFolder;
+    std::unique_ptr<ProjectArchive> m_contentsListing; // while the folder is listed
     std::optional<ProjectListing> m_uploadContents;
     StartProgress m_progress;
     std::unique_ptr<ProjectArchive> m_archive; // while packing

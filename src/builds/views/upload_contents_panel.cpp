@@ -1,5 +1,6 @@
 #include "builds/views/upload_contents_panel.h"
 
+#include "builds/start/listing_review.h"
 #include "builds/view_models/builds_view_model.h"
 #include "commons/locator.h"
 #include "commons/widgets/plain_label.h"
@@ -64,8 +65,8 @@ void UploadContentsPanel::render()
         m_layout->addWidget(line(l10n.buildsUploadContentsListing()));
         return;
     }
-    if (!listing->error.isEmpty())
-        m_layout->addWidget(line(l10n.buildsUploadContentsError(listing->error), "inputError"));
+    if (const std::optional<QString> problem = listingProblem(*listing))
+        m_layout->addWidget(line(*problem, "inputError"));
     if (!listing->secretFiles.isEmpty()) {
         m_layout->addWidget(heading(l10n.buildsUploadContentsSecrets()));
         m_layout->addWidget(line(listing->secretFiles.join(QStringLiteral("\n")), "inputError"));

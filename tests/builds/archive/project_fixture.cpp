@@ -64,6 +64,16 @@ void ProjectFixture::makeLink(const QString &path, const QString &target)
     symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData());
 }
 
+void ProjectFixture::makeLinkBomb(const QString &path, int levels)
+{
+    for (int level = 0; level < levels; ++level) {
+        const QString next = QStringLiteral("../%1").arg(level + 1);
+        makeLink(QStringLiteral("%1/%2/a").arg(path).arg(level), next);
+        makeLink(QStringLiteral("%1/%2/b").arg(path).arg(level), next);
+    }
+    writeFile(QStringLiteral("%1/%2/leaf.txt").arg(path).arg(levels), "leaf");
+}
+
 QByteArray ProjectFixture::randomBytes(qsizetype size, quint32 seed)
 {
     QRandomGenerator generator(seed);

@@ -26,6 +26,9 @@ public:
     static void makeDirectory(const QString &path, std::optional<quint32> permissions = {},
                               std::optional<qint64> modified = {});
     static void makeLink(const QString &path, const QString &target);
+    // Folders 0 to `levels` in `path`, each holding two links to the next one and the last
+    // one the file leaf.txt: a walk that follows every link meets 2^levels ways to the leaf.
+    static void makeLinkBomb(const QString &path, int levels);
 
     // Bytes that do not compress, the same for the same seed.
     static QByteArray randomBytes(qsizetype size, quint32 seed = 1);

@@ -38,7 +38,9 @@ private slots:
             progress.append(state);
         });
 
-        QCoro::Task<ArchiveResult> task = archive.pack();
+        std::optional<ProjectListing> listing = QCoro::waitFor(archive.list());
+        QVERIFY(listing);
+        QCoro::Task<ArchiveResult> task = archive.pack(*listing);
         QVERIFY(!task.isReady()); // the caller goes on while the folder is packed
         const ArchiveResult result = QCoro::waitFor(std::move(task));
         QCoreApplication::processEvents();
@@ -59,7 +61,7 @@ private slots:
         ProjectArchive archive(project.folder(), {});
         connect(&archive, &ProjectArchive::progressChanged, &archive, &ProjectArchive::cancel);
 
-        const ArchiveResult result = QCoro::waitFor(archive.pack());
+        const ArchiveResult result = QCoro::waitFor(archive.pack(*QCoro::waitFor(archive.list())));
 
         QCOMPARE(result.status, ArchiveResult::Status::cancelled);
         QCOMPARE(project.topLevelNames(), QStringList{"lib"});
@@ -72,9 +74,23 @@ private slots:
         auto *archive = new ProjectArchive(project.folder(), {});
         connect(archive, &ProjectArchive::progressChanged, archive, &QObject::deleteLater);
 
-        const ArchiveResult result = QCoro::waitFor(archive->pack());
+        const ArchiveResult result = QCoro::waitFor(archive->pack(*QCoro::waitFor(archive->list())));
 
         QCOMPARE(result.status, ArchiveResult::Status::cancelled);
+        QCOMPARE(project.topLevelNames(), QStringList{"lib"});
+    }
+
+    void cancelledArchive_listsNothing_andPacksNothing()
+    {
+        ProjectFixture project;
+        writeProject(project, 3, 1000);
+        ProjectArchive archive(project.folder(), {});
+        const ProjectListing listing = *QCoro::waitFor(archive.list());
+
+        archive.cancel();
+
+        QVERIFY(!QCoro::waitFor(archive.list()));
+        QCOMPARE(QCoro::waitFor(archive.pack(listing)).status, ArchiveResult::Status::cancelled);
         QCOMPARE(project.topLevelNames(), QStringList{"lib"});
     }
 

@@ -3,6 +3,8 @@
 #include "builds/archive/project_listing.h"
 #include "project_fixture.h"
 
+#include <QFileInfo>
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -48,7 +50,7 @@ private slots:
         ProjectFixture project;
         writeFlutterProject(project);
 
-        const ProjectListing listing = listProject(project.folder(), {});
+        const ProjectListing listing = *listProject(project.folder(), {});
 
         QVERIFY(listing.error.isEmpty());
         QCOMPARE(listing.packed, (QStringList{".tarnix", "ios", "lib", "pubspec.yaml"}));
@@ -77,7 +79,7 @@ private slots:
         ProjectFixture project(projectPath);
         writeFlutterProject(project);
 
-        const ProjectListing listing = listProject(project.folder(), {});
+        const ProjectListing listing = *listProject(project.folder(), {});
 
         QCOMPARE(listing.packed, (QStringList{".tarnix", "ios", "lib", "pubspec.yaml"}));
     }
@@ -117,7 +119,7 @@ private slots:
             ProjectFixture::writeFile(project.inProject(file), "x");
         ProjectFixture::writeFile(project.inProject(".tarnixignore"), ignoreFile.toUtf8());
 
-        const ProjectListing listing = listProject(project.folder(), IgnoreRules::read(project.folder()));
+        const ProjectListing listing = *listProject(project.folder(), IgnoreRules::read(project.folder()));
 
         QTEST(listing.packed, "packed");
     }
@@ -129,7 +131,7 @@ private slots:
         ProjectFixture::writeFile(project.inProject("build/out"), "x");
 
         const ProjectListing listing =
-            listProject(project.folder(), IgnoreRules::parse(QStringLiteral("# media\nassets/*\n")));
+            *listProject(project.folder(), IgnoreRules::parse(QStringLiteral("# media\nassets/*\n")));
 
         QCOMPARE(listing.leftOut.size(), 2);
         QCOMPARE(listing.leftOut.at(0).rule, (IgnorePattern{"assets", 2, "assets/*"}));
@@ -148,7 +150,7 @@ private slots:
         ProjectFixture::makeLink(project.inProject("config.json"), project.outside("config.json"));
         ProjectFixture::makeLink(project.inProject("missing"), project.outside("nowhere"));
 
-        const ProjectListing listing = listProject(project.folder(), {});
+        const ProjectListing listing = *listProject(project.folder(), {});
 
         QCOMPARE(listing.packed, (QStringList{"config.json", "lib"}));
         QCOMPARE(leftOutNames(listing), QStringList{"missing"});
@@ -170,10 +172,10 @@ private slots:
         ProjectFixture::makeLink(project.inProject("lib/project"), "../");
         ProjectFixture::makeLink(project.inProject("self"), ".");
 
-        const ProjectListing listing = listProject(project.folder(), {});
+        const ProjectListing listing = *listProject(project.folder(), {});
 
         QCOMPARE(itemNames(listing), (QStringList{"lib/src/", "lib/src/a.dart"}));
-        QCOMPARE(listing.skippedLoops, (QStringList{"lib/project", "lib/src/up", "self"}));
+        QCOMPARE(listing.skippedRepeats, (QStringList{"lib/project", "lib/src/up", "self"}));
         QCOMPARE(listing.packed, QStringList{"lib"});
     }
 
@@ -183,7 +185,7 @@ private slots:
         ProjectFixture::makeDirectory(project.inProject("assets"));
         ProjectFixture::makeDirectory(project.inProject("lib/empty"));
 
-        const ProjectListing listing = listProject(project.folder(), {});
+        const ProjectListing listing = *listProject(project.folder(), {});
 
         QCOMPARE(listing.packed, (QStringList{"assets", "lib"}));
         QCOMPARE(itemNames(listing), QStringList{"lib/empty/"});
@@ -197,7 +199,7 @@ private slots:
               "certs/server.pem", "android/release.keystore", "build/leftout.p8", "lib/env.dart"})
             ProjectFixture::writeFile(project.inProject(path), "x");
 
-        const ProjectListing listing = listProject(project.folder(), {});
+        const ProjectListing listing = *listProject(project.folder(), {});
 
         QCOMPARE(listing.secretFiles,
                  (QStringList{".env", "android/app/upload.JKS", "android/key.properties", "android/release.keystore",
@@ -210,7 +212,7 @@ private slots:
         ProjectFixture::writeFile(project.inProject("tool/run.sh"), "#!/bin/sh\n", 0755, 1'600'000'001);
         ProjectFixture::makeDirectory(project.inProject("tool"), 0750, 1'500'000'000);
 
-        const ProjectListing listing = listProject(project.folder(), {});
+        const ProjectListing listing = *listProject(project.folder(), {});
 
         QCOMPARE(listing.items.size(), 1);
         const ArchiveItem &script = listing.items.first();
@@ -219,9 +221,128 @@ private slots:
         QCOMPARE(script.size, 10);
     }
 
+    // Two links to the next folder, level after level: following each way would list
+    // 2^levels folders. Each real folder is listed once; the second link to it is skipped.
+    void linkBomb_listsEachFolderOnce_data()
+    {
+        QTest::addColumn<QString>("bombPath"); // where the bomb's folders are, from the project
+        QTest::addColumn<QString>("entry"); // a link in the project to its first folder, if any
+        QTest::addColumn<int>("levels");
+        QTest::addColumn<QStringList>("firstItems");
+        QTest::addColumn<QString>("leaf");
+        QTest::addColumn<int>("skipped");
+
+        QTest::newRow("in the project, 18 levels")
+            << "bomb"
+            << "" << 18 << QStringList{"bomb/0/", "bomb/1/", "bomb/10/"} << "bomb/18/leaf.txt" << 36;
+        QTest::newRow("outside, through a link below lib, 25 levels")
+            << "../bomb"
+            << "lib/deep" << 25 << QStringList{"lib/deep/", "lib/deep/a/", "lib/deep/a/a/"}
+            << "lib/deep" + QString("/a").repeated(25) + "/leaf.txt" << 25;
+        QTest::newRow("outside, through a top-level link, 30 levels")
+            << "../bomb"
+            << "deep" << 30 << QStringList{"deep/a/", "deep/a/a/", "deep/a/a/a/"}
+            << "deep" + QString("/a").repeated(30) + "/leaf.txt" << 30;
+    }
+
+    void linkBomb_listsEachFolderOnce()
+    {
+        QFETCH(QString, bombPath);
+        QFETCH(QString, entry);
+        QFETCH(int, levels);
+        QFETCH(QStringList, firstItems);
+        QFETCH(QString, leaf);
+        QFETCH(int, skipped);
+        ProjectFixture project;
+        ProjectFixture::makeLinkBomb(project.inProject(bombPath), levels);
+        if (!entry.isEmpty())
+            ProjectFixture::makeLink(project.inProject(entry), project.inProject(bombPath + "/0"));
+
+        const std::optional<ProjectListing> listing = listProject(project.folder(), {});
+
+        QVERIFY(listing);
+        QVERIFY(listing->error.isEmpty());
+        QVERIFY(!listing->tooManyEntries);
+        // Every folder of the bomb (the first one has no entry when it is a top-level link)
+        // and the leaf, once each.
+        const int folders = entry.count(u'/') == 0 && !entry.isEmpty() ? levels : levels + 1;
+        QCOMPARE(listing->items.size(), folders + 1);
+        QCOMPARE(itemNames(*listing).mid(0, 3), firstItems);
+        QCOMPARE(itemNames(*listing).count(leaf), 1);
+        QSet<QString> realFolders;
+        for (const ArchiveItem &item : listing->items) {
+            if (item.directory)
+                realFolders.insert(QFileInfo(item.path).canonicalFilePath());
+        }
+        QCOMPARE(realFolders.size(), folders);
+        QCOMPARE(listing->skippedRepeats.size(), skipped);
+    }
+
+    // A folder of the project travels under its own name, even when a link to it comes
+    // first by name; a link to a folder that is left out brings that folder in.
+    void linkToAProjectFolder_isSkipped_linkToALeftOutFolder_isFollowed()
+    {
+        ProjectFixture project;
+        ProjectFixture::writeFile(project.inProject("shared/button.dart"), "b");
+        ProjectFixture::writeFile(project.inProject("build/gen/model.g.dart"), "g");
+        ProjectFixture::makeLink(project.inProject("lib/alias"), "../shared");
+        ProjectFixture::makeLink(project.inProject("lib/gen"), "../build/gen");
+        ProjectFixture::makeLink(project.inProject("a_shared"), "shared");
+
+        const ProjectListing listing = *listProject(project.folder(), {});
+
+        QCOMPARE(listing.packed, (QStringList{"lib", "shared"}));
+        QCOMPARE(itemNames(listing), (QStringList{"lib/gen/", "lib/gen/model.g.dart", "shared/button.dart"}));
+        QCOMPARE(listing.skippedRepeats, (QStringList{"a_shared", "lib/alias"}));
+    }
+
+    // Every entry read counts, those of left-out top-level entries aside: they are not read.
+    void walkPastTheEntryLimit_stopsAndSaysSo_data()
+    {
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("stopped");
+        // lib, build and pubspec.yaml, then lib's 8 files; build's 5 files are never read.
+        QTest::newRow("at the limit") << qint64(11) << false;
+        QTest::newRow("one past it") << qint64(10) << true;
+        QTest::newRow("far past it") << qint64(3) << true;
+    }
+
+    void walkPastTheEntryLimit_stopsAndSaysSo()
+    {
+        QFETCH(qint64, limit);
+        QFETCH(bool, stopped);
+        QCOMPARE(ListingOptions().entryLimit, 1'000'000);
+        ProjectFixture project;
+        ProjectFixture::writeFile(project.inProject("pubspec.yaml"), "name: demo\n");
+        for (int index = 0; index < 8; ++index)
+            ProjectFixture::writeFile(project.inProject(QStringLiteral("lib/%1.dart").arg(index)), "x");
+        for (int index = 0; index < 5; ++index)
+            ProjectFixture::writeFile(project.inProject(QStringLiteral("build/%1.o").arg(index)), "x");
+        ListingOptions options;
+        options.entryLimit = limit;
+
+        const ProjectListing listing = *listProject(project.folder(), {}, options);
+
+        QCOMPARE(listing.tooManyEntries, stopped ? std::optional(limit) : std::nullopt);
+        QCOMPARE(listing.items.size(), stopped ? 0 : 9);
+        QCOMPARE(listing.error, stopped ? QStringLiteral("Listing stopped after %1 entries").arg(limit) : QString());
+    }
+
+    void cancelledWalk_givesNoListing()
+    {
+        ProjectFixture project;
+        ProjectFixture::writeFile(project.inProject("lib/main.dart"), "x");
+        ProjectFixture::makeLinkBomb(project.inProject("bomb"), 30);
+        const std::atomic_bool cancelled = true;
+        ListingOptions options;
+        options.cancelled = &cancelled;
+
+        QVERIFY(!listProject(project.folder(), {}, options));
+    }
+
     void unreadableFolder_isAnError()
     {
-        const ProjectListing listing = listProject(QStringLiteral("/nonexistent/tarnix/project"), {});
+        const ProjectListing listing = *listProject(QStringLiteral("/nonexistent/tarnix/project"), {});
         QVERIFY(listing.error.startsWith(QStringLiteral("Could not read the project folder")));
     }
 };

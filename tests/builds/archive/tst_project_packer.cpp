@@ -1,6 +1,7 @@
 // Packing a project folder into .app.zip, read back with libzip and checked with unzip -t.
 
 #include "archive_reader.h"
+#include "builds/archive/project_listing.h"
 #include "builds/archive/project_packer.h"
 #include "dev_log_capture.h"
 #include "project_fixture.h"
@@ -20,6 +21,12 @@ const ReadEntry *entryNamed(const QList<ReadEntry> &entries, const QString &name
             return &entry;
     }
     return nullptr;
+}
+
+// Lists the folder and packs what was listed, as a start does.
+ArchiveResult packProject(const QString &folder, const IgnoreRules &rules, const PackOptions &options = {})
+{
+    return packListing(folder, *listProject(folder, rules), options);
 }
 
 QList<ReadEntry> packAndRead(const QString &folder, const PackOptions &options = {})
@@ -123,7 +130,7 @@ private slots:
         QVERIFY(unzipTests(archivePath(project.folder())));
     }
 
-    void links_areFollowed_andLoopsSkippedWithALogLine()
+    void links_areFollowed_andRepeatsSkippedWithALogLine()
     {
         ProjectFixture project;
         ProjectFixture::writeFile(project.outside("shared/theme.dart"), "// theme\n");
@@ -139,7 +146,7 @@ private slots:
         QCOMPARE(entryNamed(entries, "LICENSE")->content, QByteArray("MIT\n"));
         // Files from outside the project are named too.
         QCOMPARE(log.lines(),
-                 (QStringList{"Archive: skipped lib/again, a link back to a folder that contains it",
+                 (QStringList{"Archive: skipped lib/again, a link to a folder packed under another name",
                               "Archive: LICENSE leads outside the project, to " + project.outside("LICENSE"),
                               "Archive: lib/shared leads outside the project, to " + project.outside("shared")}));
     }

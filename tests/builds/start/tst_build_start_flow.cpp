@@ -325,6 +325,52 @@ private slots:
         QVERIFY(lastUpload().isEmpty());
     }
 
+    // Files that links bring in from outside the project travel only once the user said yes;
+    // links that stay inside ask nothing.
+    void outsideLinks_areAskedAboutBeforePacking_data()
+    {
+        QTest::addColumn<bool>("outside");
+        QTest::addColumn<std::optional<bool>>("answer");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("outside, Cancel") << true << std::optional<bool>(false) << false;
+        QTest::newRow("outside, dialog dismissed") << true << std::optional<bool>() << false;
+        QTest::newRow("outside, Continue") << true << std::optional<bool>(true) << true;
+        QTest::newRow("inside: not asked") << false << std::optional<bool>(false) << true;
+    }
+
+    void outsideLinks_areAskedAboutBeforePacking()
+    {
+        QFETCH(bool, outside);
+        QFETCH(std::optional<bool>, answer);
+        QFETCH(bool, started);
+        ProjectFixture project;
+        writeProject(project);
+        ProjectFixture::writeFile(project.outside("shared/theme.dart"), "// theme\n");
+        ProjectFixture::writeFile(project.inProject("packages/theme.dart"), "// theme\n");
+        const QString target = outside ? project.outside("shared") : project.inProject("packages");
+        ProjectFixture::makeLink(project.inProject("lib/theme"), target);
+        auto form = openForm(project);
+        const int buildsBefore = buildCount();
+        m_platform->dialogs->setNextAnswer(answer);
+
+        QCoro::waitFor(form->startBuild(reporter()));
+
+        QCOMPARE(m_platform->dialogs->requests.size(), outside ? 1 : 0);
+        if (outside) {
+            const ConfirmationRequest &question = m_platform->dialogs->requests.first();
+            QCOMPARE(question.title, QStringLiteral("Links leading outside the project"));
+            QVERIFY2(question.content.contains("lib/theme → " + QFileInfo(target).canonicalFilePath() + "\n"),
+                     qPrintable(question.content));
+        }
+        QCOMPARE(buildCount(), buildsBefore + (started ? 1 : 0));
+        QCOMPARE(lastUpload().isEmpty(), !started);
+        QCOMPARE(buildsStack().last().route, started ? Route::BuildDetailRoute : Route::BuildsListRoute);
+        QCOMPARE(form->progress().phase, started ? StartProgress::Phase::idle : StartProgress::Phase::cancelled);
+        QVERIFY(m_reported.isEmpty());
+        QVERIFY(!QFileInfo::exists(archivePath(project.folder())));
+        QVERIFY(!form->loading());
+    }
+
     void localFailures_areReported_andLeaveNoArchive_data()
     {
         QTest::addColumn<QString>("blocked"); // a folder where the client expects a file
