@@ -11,6 +11,7 @@ packages=(
     xvfb xauth dbus-daemon curl
     openssh-server openssh-client
     librsvg2-bin desktop-file-utils appstream dpkg-dev
+    clang-14 libclang-rt-14-dev
 )
 
 missing=()

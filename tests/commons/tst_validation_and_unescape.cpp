@@ -104,6 +104,10 @@ private slots:
                                         << "a";
         QTest::newRow("short x at end") << QByteArray(R"(a\x4)")
                                         << "a";
+        QTest::newRow("malformed hex before a two-byte character") << QByteArray("\\x1\xC3\xA9!")
+                                                                    << QStringLiteral("\u00E9!");
+        QTest::newRow("malformed hex on a four-byte character") << QByteArray("\\x\xF0\x9F\x98\x80")
+                                                                 << QString::fromUtf8("\xF0\x9F\x98\x80");
         QTest::newRow("braced at very end") << QByteArray(R"(\u{9})")
                                             << "";
         QTest::newRow("braced then text") << QByteArray(R"(\u{9}text)")

@@ -27,6 +27,16 @@ bool isAsciiLetterOrDigit(char c)
     return (c >= '0' && c <= '9') || (lower >= 'a' && lower <= 'z');
 }
 
+// How many of the first bytes of `text` are ASCII: a malformed escape drops its
+// characters, never the first bytes of a multi-byte character that follows it.
+qsizetype asciiPrefixLength(QByteArrayView text)
+{
+    qsizetype length = 0;
+    while (length < text.size() && uchar(text[length]) < 0x80)
+        ++length;
+    return length;
+}
+
 bool isHighSurrogate(char32_t value)
 {
     return value >= 0xD800 && value <= 0xDBFF;
@@ -146,7 +156,7 @@ void appendUnescaped(QByteArrayView text, QByteArray &out)
             }
             if (const auto value = hexValue(text.sliced(position, 2)))
                 appendCodePoint(out, *value);
-            position += 2;
+            position += asciiPrefixLength(text.sliced(position, 2));
             break;
         default:
             out.append(selector); // also a backslash itself

@@ -1,0 +1,37 @@
+#include "fuzz_input.h"
+
+#include "commons/locator.h"
+#include "l10n/l10n.h"
+
+#include <QLoggingCategory>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+QByteArray bytesOf(const uint8_t *data, size_t size)
+{
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+QString textOf(const uint8_t *data, size_t size)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+void require(bool holds, const char *promise)
+{
+    if (holds)
+        return;
+    std::fprintf(stderr, "Broken promise: %s\n", promise);
+    std::abort();
+}
+
+// Once per run, before the first input: the messages as the program registers them,
+// and a quiet developer log, whose lines would drown the fuzzer's own.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    locator().registerLazySingleton<L10n>([] { return std::make_shared<L10n>(); });
+    QLoggingCategory::setFilterRules(QStringLiteral("tarnix.dev=false"));
+    return 0;
+}
