@@ -61,8 +61,7 @@ QCoro::Task<APIResponse<QJsonValue>> send(const QByteArray &method, const QStrin
 
 constexpr qint64 mebibyte = 1024 * 1024;
 
-// The answers of the request layer that can be given up, with what they failed of
-// or the body they got.
+// What one request came to, whatever its operation: how it failed, or the body it got.
 struct Outcome {
     bool error = false;
     std::optional<APIErrors> errorType;
