@@ -136,15 +136,15 @@ std::optional<QString> linkRefusal(const QString &path, const QString &folder)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return l10n.buildDetailApplyPatchReadError(file.errorString());
-    // Mapped rather than read: a patch may be large, and only its entry lines matter.
-    const uchar *mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr;
-    const QByteArray bytes = mapped || file.size() == 0 ? QByteArray() : file.readAll();
-    const QByteArrayView patch =
-        mapped ? QByteArrayView(reinterpret_cast<const char *>(mapped), file.size()) : QByteArrayView(bytes);
-    const PatchLinks links = readPatchLinks(patch);
+    // Mapped where the system can, rather than copied: a patch may be large.
+    const qint64 size = file.size();
+    const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
+    const QByteArray read = mapped ? QByteArray() : file.readAll();
+    const PatchLinks links =
+        readPatchLinks(mapped ? QByteArrayView(reinterpret_cast<const char *>(mapped), size) : QByteArrayView(read));
     if (!links.complete)
         return l10n.buildDetailApplyPatchTooLarge(QString::number(patchLinksMaxLines),
-                                                QString::number(patchLinksMaxEntries));
+                                                  QString::number(patchLinksMaxEntries));
     const QList<PatchLink> leaving = linksLeavingProject(links, folder);
     if (leaving.isEmpty())
         return std::nullopt;

@@ -16,11 +16,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <memory>
 
 namespace {
 
@@ -169,6 +173,40 @@ private slots:
         panel.findChild<QPushButton *>("downloadCodeButton")->click();
         QTRY_VERIFY(QFile::exists(QDir(project.path()).filePath("source.zip")));
         QVERIFY(m_platform->files->titles.isEmpty());
+    }
+
+    // A patch of many files: the dialog's text scrolls in a box of bounded
+    // height, so that its buttons stay on screen.
+    void codePatchPanel_applyDialog_showsTheSummaryInAScrollingBox()
+    {
+        QByteArray patch;
+        for (int index = 0; index < 250; ++index) {
+            const QByteArray name = "lib/gen/f" + QByteArray::number(index) + ".dart";
+            patch += "diff --git a/" + name + " b/" + name + "\nnew file mode 100644\n--- /dev/null\n+++ b/" + name
+                     + "\n@@ -0,0 +1 @@\n+//\n";
+        }
+        m_server.setReply("GET", rootPath + "/api/v1/builds/b1/patch/", {200, "OK", patch, "text/plain"});
+        QTemporaryDir project;
+        BuildResults results;
+        CodePatchPanel panel(results, "b1", project.path());
+        m_platform->dialogs->setNextAnswer(false);
+
+        panel.findChild<QPushButton *>("downloadPatchButton")->click();
+        QTRY_VERIFY(panel.findChild<QPushButton *>("applyPatchButton")->isEnabled());
+        panel.findChild<QPushButton *>("applyPatchButton")->click();
+        QTRY_COMPARE(m_platform->dialogs->requests.size(), 1);
+
+        const ConfirmationRequest &question = m_platform->dialogs->requests.first();
+        QVERIFY(question.content.contains("and 50 more"));
+        QVERIFY(question.contentWidget);
+        std::unique_ptr<QWidget> content(question.contentWidget());
+        auto *box = qobject_cast<QPlainTextEdit *>(content.get());
+        QVERIFY(box);
+        QCOMPARE(box->toPlainText(), question.content);
+        QVERIFY(box->isReadOnly());
+        box->show();
+        QVERIFY(box->height() <= 360);
+        QVERIFY(box->verticalScrollBar()->maximum() > 0);
     }
 };
 
