@@ -136,15 +136,15 @@ std::optional<QString> linkRefusal(const QString &path, const QString &folder)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return l10n.buildDetailApplyPatchReadError(file.errorString());
-    // Mapped rather than read: a patch may be large, and only its entry lines matter.
-    const uchar *mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr;
-    const QByteArray bytes = mapped || file.size() == 0 ? QByteArray() : file.readAll();
-    const QByteArrayView patch =
-        mapped ? QByteArrayView(reinterpret_cast<const char *>(mapped), file.size()) : QByteArrayView(bytes);
-    const PatchLinks links = readPatchLinks(patch);
+    // Mapped where the system can, rather than copied: a patch may be large.
+    const qint64 size = file.size();
+    const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
+    const QByteArray read = mapped ? QByteArray() : file.readAll();
+    const PatchLinks links =
+        readPatchLinks(mapped ? QByteArrayView(reinterpret_cast<const char *>(mapped), size) : QByteArrayView(read));
     if (!links.complete)
         return l10n.buildDetailApplyPatchTooLarge(QString::number(patchLinksMaxLines),
-                                                QString::number(patchLinksMaxEntries));
+                                                  QString::number(patchLinksMaxEntries));
     const QList<PatchLink> leaving = linksLeavingProject(links, folder);
     if (leaving.isEmpty())
         return std::nullopt;
@@ -153,6 +153,15 @@ std::optional<QString> linkRefusal(const QString &path, const QString &folder)
         lines.append(link.path + QStringLiteral(" -> ")
                      + (link.target.isEmpty() ? l10n.buildDetailApplyPatchLinkTargetUnknown() : link.target));
     return l10n.buildDetailApplyPatchOutsideLinks(cutListing(lines).join(u'\n'));
+}
+
+// A dialog whose `text` is drawn by `textView`, when there is one.
+DefaultModalOptions shownIn(BuildResults::TextView textView, const QString &text)
+{
+    DefaultModalOptions options;
+    if (textView)
+        options.contentWidget = [textView = std::move(textView), text] { return textView(text); };
+    return options;
 }
 
 bool saysThereIsNoPatch(const APIResponse<qint64> &response)
@@ -264,7 +273,7 @@ QCoro::Task<> BuildResults::downloadPatch(QString key, QString folder)
     setPatchStatus(PatchStatus::downloaded);
 }
 
-QCoro::Task<> BuildResults::applyPatch(std::function<QWidget *(const QString &)> summaryView)
+QCoro::Task<> BuildResults::applyPatch(TextView textView)
 {
     if (m_patchStatus != PatchStatus::downloaded || !m_patchFilePath)
         co_return;
@@ -280,31 +289,28 @@ QCoro::Task<> BuildResults::applyPatch(std::function<QWidget *(const QString &)>
     // next upload.
     if (const std::optional<QString> refusal = linkRefusal(patch, folder)) {
         devWarning(QStringLiteral("patch refused: ") + *refusal);
-        co_return co_await showRefusal(*refusal);
+        co_return co_await showRefusal(*refusal, textView);
     }
     const GitOutcome check = co_await runGit(gitApply(GitApply::check, patch, folder), folder);
     if (!self)
         co_return;
     if (!check.succeeded())
-        co_return co_await refuse(check);
+        co_return co_await refuse(check, textView);
     const GitOutcome stat = co_await runGit(gitApply(GitApply::stat, patch, folder), folder);
     if (!self)
         co_return;
     if (!stat.succeeded())
-        co_return co_await refuse(stat);
+        co_return co_await refuse(stat, textView);
     const GitOutcome summary = co_await runGit(gitApply(GitApply::summary, patch, folder), folder);
     if (!self)
         co_return;
     if (!summary.succeeded())
-        co_return co_await refuse(summary);
+        co_return co_await refuse(summary, textView);
     const L10n &l10n = locator().get<L10n>();
     const QString content = l10n.buildDetailApplyPatchModalContent(changesText(stat.output, summary.output));
-    DefaultModalOptions options;
-    if (summaryView)
-        options.contentWidget = [summaryView, content] { return summaryView(content); };
     const std::optional<bool> confirmed =
         co_await defaultModalFunction(l10n.buildDetailApplyPatchModalCancel(), l10n.buildDetailApplyPatchModalConfirm(),
-                                      content, l10n.buildDetailApplyPatchModalTitle(), options);
+                                      content, l10n.buildDetailApplyPatchModalTitle(), shownIn(textView, content));
     if (!self)
         co_return;
     if (confirmed != true) {
@@ -316,13 +322,13 @@ QCoro::Task<> BuildResults::applyPatch(std::function<QWidget *(const QString &)>
     if (!self)
         co_return;
     if (!apply.succeeded())
-        co_return co_await refuse(apply);
+        co_return co_await refuse(apply, textView);
     devLog(QStringLiteral("Patch applied"));
     showSuccessToast(QStringLiteral("Patch applied"));
     setPatchStatus(PatchStatus::applied);
 }
 
-QCoro::Task<> BuildResults::refuse(GitOutcome git)
+QCoro::Task<> BuildResults::refuse(GitOutcome git, TextView textView)
 {
     if (git.end == GitOutcome::End::notStarted) {
         setPatchStatus(PatchStatus::errorApply);
@@ -330,15 +336,17 @@ QCoro::Task<> BuildResults::refuse(GitOutcome git)
         co_return;
     }
     devWarning(QStringLiteral("git apply: ") + refusalOf(git));
-    co_await showRefusal(refusalOf(git));
+    co_await showRefusal(refusalOf(git), std::move(textView));
 }
 
-QCoro::Task<> BuildResults::showRefusal(QString reason)
+QCoro::Task<> BuildResults::showRefusal(QString reason, TextView textView)
 {
     setPatchStatus(PatchStatus::errorApply);
     const L10n &l10n = locator().get<L10n>();
+    DefaultModalOptions options = shownIn(std::move(textView), reason);
+    options.noSelection = true;
     co_await defaultModalFunction({}, l10n.buildDetailApplyPatchRefusedConfirm(), reason,
-                                  l10n.buildDetailApplyPatchRefusedTitle(), {.noSelection = true});
+                                  l10n.buildDetailApplyPatchRefusedTitle(), std::move(options));
 }
 
 void BuildResults::setCodeDownloadStatus(CodeDownloadStatus status)

@@ -26,6 +26,9 @@ struct DownloadProgress {
 class BuildResults : public QObject {
     Q_OBJECT
 public:
+    // Draws a long text of a dialog.
+    using TextView = std::function<QWidget *(const QString &text)>;
+
     explicit BuildResults(QObject *parent = nullptr);
     ~BuildResults() override;
 
@@ -49,16 +52,16 @@ public:
     // Checks the downloaded patch against the folder it was written to, shows its
     // summary for confirmation and applies it with git there; ignored unless the
     // patch status is `downloaded`. A patch that would leave a link leading out
-    // of the folder is refused. `summaryView`, when given, draws the dialog's
-    // text, which lists every changed file up to a bound.
-    QCoro::Task<> applyPatch(std::function<QWidget *(const QString &)> summaryView = {});
+    // of the folder is refused. `textView`, when given, draws the text of the
+    // dialogs, which may list many files.
+    QCoro::Task<> applyPatch(TextView textView = {});
 
 signals:
     void changed();
 
 private:
-    QCoro::Task<> refuse(GitOutcome git);
-    QCoro::Task<> showRefusal(QString reason);
+    QCoro::Task<> refuse(GitOutcome git, TextView textView);
+    QCoro::Task<> showRefusal(QString reason, TextView textView);
     void setCodeDownloadStatus(CodeDownloadStatus status);
     void setPatchStatus(PatchStatus status);
     void setProgress(DownloadProgress &progress, DownloadProgress value);

@@ -574,8 +574,8 @@ std::optional<QStringList> namesWithin(const QString &path)
 std::filesystem::path fileSystemPath(const QString &path)
 {
     const QByteArray utf8 = path.toUtf8();
-    return std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t *>(utf8.constData()),
-                                                    size_t(utf8.size())));
+    return std::filesystem::path(
+        std::u8string_view(reinterpret_cast<const char8_t *>(utf8.constData()), size_t(utf8.size())));
 }
 
 // What the link at `path` holds today; none when it is not a link.

@@ -8,12 +8,12 @@
 struct PatchLink {
     // Where the link's target comes from.
     enum class Target {
-        stated,     // the patch states all of it: `target`
-        kept,       // the patch keeps what `source` holds (a rename or copy without changes)
+        stated, // the patch states all of it: `target`
+        kept, // the patch keeps what `source` holds (a rename or copy without changes)
         unreadable, // the patch writes it without stating all of it (binary, cut short, missing)
     };
 
-    QString path;   // relative to the project folder, as git will write it
+    QString path; // relative to the project folder, as git will write it
     QString source; // the entry's old name: `path` for a change, empty for a new file
     Target how = Target::stated;
     QString target;

@@ -172,12 +172,12 @@ private slots:
     {
         QTest::addColumn<Change>("change");
         QTest::addColumn<QString>("named");
-        QTest::newRow("created, absolute target") << Change([](const QDir &project, const QString &outside) {
-            link(outside, project.filePath("lib/x"));
-        }) << "lib/x -> OUTSIDE";
-        QTest::newRow("created, climbing out") << Change([](const QDir &project, const QString &) {
-            link("../../outside", project.filePath("lib/x"));
-        }) << "lib/x -> ../../outside";
+        QTest::newRow("created, absolute target")
+            << Change([](const QDir &project, const QString &outside) { link(outside, project.filePath("lib/x")); })
+            << "lib/x -> OUTSIDE";
+        QTest::newRow("created, climbing out")
+            << Change([](const QDir &project, const QString &) { link("../../outside", project.filePath("lib/x")); })
+            << "lib/x -> ../../outside";
         QTest::newRow("a file turned into a link") << Change([](const QDir &project, const QString &outside) {
             link(outside + "/secret.txt", project.filePath("lib/a.dart"));
         }) << "lib/a.dart -> OUTSIDE/secret.txt";

@@ -15,8 +15,9 @@ namespace {
 // A created link, as `git diff` writes it.
 QByteArray newLink(const QByteArray &path, const QByteArray &target)
 {
-    return "diff --git a/" + path + " b/" + path + "\nnew file mode 120000\nindex 0000000..3fed63e\n--- /dev/null\n+++ b/"
-           + path + "\n@@ -0,0 +1 @@\n+" + target + "\n\\ No newline at end of file\n";
+    return "diff --git a/" + path + " b/" + path
+           + "\nnew file mode 120000\nindex 0000000..3fed63e\n--- /dev/null\n+++ b/" + path + "\n@@ -0,0 +1 @@\n+"
+           + target + "\n\\ No newline at end of file\n";
 }
 
 const QByteArray changedFile = "diff --git a/lib/main.dart b/lib/main.dart\n"
@@ -75,14 +76,13 @@ private slots:
                "/dev/null\n@@ -1 +0,0 @@\n-f\n"
                    + newLink("lib/f", "../../up")
             << QStringList{"lib/f -> ../../up"};
-        QTest::newRow("file turned into a link by its mode")
-            << QByteArray("diff --git a/f b/f\nold mode 100644\nnew mode 120000\n--- a/f\n+++ b/f\n@@ -1 +1 @@\n-x\n+/etc\n"
-                          "\\ No newline at end of file\n")
-            << QStringList{"f -> /etc"};
-        QTest::newRow("deleted link")
-            << QByteArray("diff --git a/lib/old b/lib/old\ndeleted file mode 120000\nindex dc598c5..0000000\n--- "
-                          "a/lib/old\n+++ /dev/null\n@@ -1 +0,0 @@\n-../lib\n\\ No newline at end of file\n")
-            << QStringList();
+        QTest::newRow("file turned into a link by its mode") << QByteArray(
+            "diff --git a/f b/f\nold mode 100644\nnew mode 120000\n--- a/f\n+++ b/f\n@@ -1 +1 @@\n-x\n+/etc\n"
+            "\\ No newline at end of file\n") << QStringList{"f -> /etc"};
+        QTest::newRow("deleted link") << QByteArray(
+            "diff --git a/lib/old b/lib/old\ndeleted file mode 120000\nindex dc598c5..0000000\n--- "
+            "a/lib/old\n+++ /dev/null\n@@ -1 +0,0 @@\n-../lib\n\\ No newline at end of file\n")
+                                      << QStringList();
         QTest::newRow("changed link target")
             << QByteArray("diff --git a/lib/l b/lib/l\nindex dc598c5..0c1d2e3 120000\n--- a/lib/l\n+++ b/lib/l\n"
                           "@@ -1 +1 @@\n-../lib\n\\ No newline at end of file\n+/etc\n\\ No newline at end of file\n")
@@ -102,22 +102,28 @@ private slots:
             << QByteArray("--- a/l2\n+++ b/l2\n@@ -1 +1 @@\n-inside\n\\ No newline at end of file\n+/etc\n"
                           "\\ No newline at end of file\n")
             << QStringList{"if link: l2 -> /etc"};
-        QTest::newRow("quoted name")
-            << QByteArray("diff --git \"a/lib/\\303\\251 \\\"x\\\"\" \"b/lib/\\303\\251 \\\"x\\\"\"\n"
-                          "new file mode 120000\n--- /dev/null\n+++ \"b/lib/\\303\\251 \\\"x\\\"\"\n"
-                          "@@ -0,0 +1 @@\n+/etc\n\\ No newline at end of file\n")
-            << QStringList{QString::fromUtf8("lib/\xc3\xa9 \"x\" -> /etc")};
+        // Git guesses from a first traditional entry without folders that no
+        // folder is to be taken off the names, for the whole patch.
+        QTest::newRow("traditional entry first, without folders")
+            << QByteArray("--- x\n+++ x\n@@ -1 +1 @@\n-a\n+b\n") + newLink("lib/y", "../z")
+            << QStringList{"if link: x (unreadable)", "b/lib/y -> ../z"};
+        QTest::newRow("quoted name") << QByteArray(
+            "diff --git \"a/lib/\\303\\251 \\\"x\\\"\" \"b/lib/\\303\\251 \\\"x\\\"\"\n"
+            "new file mode 120000\n--- /dev/null\n+++ \"b/lib/\\303\\251 \\\"x\\\"\"\n"
+            "@@ -0,0 +1 @@\n+/etc\n\\ No newline at end of file\n")
+                                     << QStringList{QString::fromUtf8("lib/\xc3\xa9 \"x\" -> /etc")};
         QTest::newRow("CRLF line ends") << QByteArray(newLink("lib/x", "/outside")).replace("\n", "\r\n")
                                         << QStringList{"lib/x -> /outside"};
-        QTest::newRow("binary link")
-            << QByteArray("diff --git a/lib/x b/lib/x\nnew file mode 120000\nindex 0000000..3fed63e\nGIT binary patch\n"
-                          "literal 8\nPcmZ?wbaHlOWMBXQ3m^da\n\nliteral 0\nHcmV?d00001\n\n")
-            << QStringList{"lib/x (unreadable)"};
+        QTest::newRow("binary link") << QByteArray(
+            "diff --git a/lib/x b/lib/x\nnew file mode 120000\nindex 0000000..3fed63e\nGIT binary patch\n"
+            "literal 8\nPcmZ?wbaHlOWMBXQ3m^da\n\nliteral 0\nHcmV?d00001\n\n")
+                                     << QStringList{"lib/x (unreadable)"};
         QTest::newRow("missing target line")
             << QByteArray("diff --git a/lib/x b/lib/x\nnew file mode 120000\nindex 0000000..e69de29\n")
             << QStringList{"lib/x (unreadable)"};
-        QTest::newRow("hunk cut short") << QByteArray("diff --git a/lib/x b/lib/x\nnew file mode 120000\n--- /dev/null\n"
-                                                      "+++ b/lib/x\n@@ -0,0 +1,2 @@\n+/etc\n")
+        QTest::newRow("hunk cut short") << QByteArray(
+                                               "diff --git a/lib/x b/lib/x\nnew file mode 120000\n--- /dev/null\n"
+                                               "+++ b/lib/x\n@@ -0,0 +1,2 @@\n+/etc\n")
                                                + changedFile
                                         << QStringList{"lib/x (unreadable)"};
         QTest::newRow("two hunks on a link")
@@ -190,9 +196,9 @@ private slots:
         QTest::newRow("link moved up: its target now climbs out")
             << QByteArray("diff --git a/lib/l b/l\nsimilarity index 100%\nrename from lib/l\nrename to l\n")
             << QStringList{"if link: l <- lib/l (kept) -> ../assets"};
-        QTest::newRow("link moved down: its target still inside")
-            << QByteArray("diff --git a/lib/l b/lib/deep/l\nsimilarity index 100%\nrename from lib/l\nrename to lib/deep/l\n")
-            << QStringList();
+        QTest::newRow("link moved down: its target still inside") << QByteArray(
+            "diff --git a/lib/l b/lib/deep/l\nsimilarity index 100%\nrename from lib/l\nrename to lib/deep/l\n")
+                                                                  << QStringList();
         QTest::newRow("file moved: no link")
             << QByteArray("diff --git a/lib/f b/f\nsimilarity index 100%\nrename from lib/f\nrename to f\n")
             << QStringList();

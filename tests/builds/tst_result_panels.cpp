@@ -16,11 +16,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <memory>
 
 namespace {
 
@@ -169,6 +173,54 @@ private slots:
         panel.findChild<QPushButton *>("downloadCodeButton")->click();
         QTRY_VERIFY(QFile::exists(QDir(project.path()).filePath("source.zip")));
         QVERIFY(m_platform->files->titles.isEmpty());
+    }
+
+    void codePatchPanel_patchDialogs_showTheirTextInAScrollingBox_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("changes to confirm") << QByteArray("100644") << QByteArray("//") << "Apply the patch";
+        QTest::newRow("refused for its links")
+            << QByteArray("120000") << QByteArray("/etc/passwd") << "The patch cannot be applied";
+    }
+
+    // A patch of many files: the dialog's text scrolls in a box of bounded
+    // height, so that its buttons stay on screen.
+    void codePatchPanel_patchDialogs_showTheirTextInAScrollingBox()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(QByteArray, target);
+        QFETCH(QString, title);
+        QByteArray patch;
+        for (int index = 0; index < 250; ++index) {
+            const QByteArray name = "lib/gen/f" + QByteArray::number(index) + ".dart";
+            patch += "diff --git a/" + name + " b/" + name + "\nnew file mode " + mode + "\n--- /dev/null\n+++ b/"
+                     + name + "\n@@ -0,0 +1 @@\n+" + target + "\n";
+        }
+        m_server.setReply("GET", rootPath + "/api/v1/builds/b1/patch/", {200, "OK", patch, "text/plain"});
+        QTemporaryDir project;
+        BuildResults results;
+        CodePatchPanel panel(results, "b1", project.path());
+        m_platform->dialogs->setNextAnswer(false);
+
+        panel.findChild<QPushButton *>("downloadPatchButton")->click();
+        QTRY_VERIFY(panel.findChild<QPushButton *>("applyPatchButton")->isEnabled());
+        panel.findChild<QPushButton *>("applyPatchButton")->click();
+        QTRY_COMPARE(m_platform->dialogs->requests.size(), 1);
+
+        const ConfirmationRequest &question = m_platform->dialogs->requests.first();
+        QCOMPARE(question.title, title);
+        QVERIFY(question.content.contains("and 50 more"));
+        QVERIFY(question.contentWidget);
+        std::unique_ptr<QWidget> content(question.contentWidget());
+        auto *box = qobject_cast<QPlainTextEdit *>(content.get());
+        QVERIFY(box);
+        QCOMPARE(box->toPlainText(), question.content);
+        QVERIFY(box->isReadOnly());
+        box->show();
+        QVERIFY(box->height() <= 360);
+        QVERIFY(box->verticalScrollBar()->maximum() > 0);
     }
 };
 

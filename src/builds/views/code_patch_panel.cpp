@@ -1,7 +1,7 @@
 #include "builds/views/code_patch_panel.h"
 
 #include "builds/build_results.h"
-#include "builds/views/patch_summary_view.h"
+#include "builds/views/patch_dialog_text.h"
 #include "commons/detached.h"
 #include "commons/locator.h"
 #include "commons/widgets/buttons.h"
@@ -97,7 +97,7 @@ CodePatchPanel::CodePatchPanel(BuildResults &results, QString buildKey, std::opt
                       this);
     });
     connect(m_applyButton, &QPushButton::clicked, this,
-            [this] { startDetached(m_results.applyPatch(patchSummaryView), this); });
+            [this] { startDetached(m_results.applyPatch(patchDialogText), this); });
     connect(&m_results, &BuildResults::changed, this, &CodePatchPanel::render);
     render();
 }

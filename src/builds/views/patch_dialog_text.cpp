@@ -1,4 +1,4 @@
-#include "builds/views/patch_summary_view.h"
+#include "builds/views/patch_dialog_text.h"
 
 #include <QFontDatabase>
 #include <QPlainTextEdit>
@@ -13,10 +13,10 @@ constexpr int maxHeight = 360;
 
 } // namespace
 
-QWidget *patchSummaryView(const QString &text)
+QWidget *patchDialogText(const QString &text)
 {
     auto *view = new QPlainTextEdit;
-    view->setObjectName(QStringLiteral("patchSummaryText"));
+    view->setObjectName(QStringLiteral("patchDialogText"));
     view->setAccessibleName(text.section(u'\n', 0, 0));
     view->setReadOnly(true);
     view->setLineWrapMode(QPlainTextEdit::NoWrap);
