@@ -222,6 +222,8 @@ private:
         QList<Entry> entries;
         entries.reserve(names.size());
         for (const QByteArray &name : names) {
+            if (stopped())
+                return {};
             Entry entry;
             entry.name = QFile::decodeName(name);
             entry.path = directory + '/' + name;
