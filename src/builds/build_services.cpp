@@ -157,10 +157,10 @@ QCoro::Task<APIResponse<qint64>> getLogs(QString key, LogLineStore &into)
             return false;
         const qsizetype known = state.openLine.size();
         state.malformed = !state.decoder.feed(piece, state.openLine);
-        const qsizetype lineEnd = state.openLine.lastIndexOf('\n');
-        if (lineEnd >= known) {
-            state.store->appendUtf8(QByteArrayView(state.openLine).first(lineEnd + 1));
-            state.openLine.remove(0, lineEnd + 1);
+        const qsizetype lineEnd = QByteArrayView(state.openLine).sliced(known).lastIndexOf('\n');
+        if (lineEnd >= 0) {
+            state.store->appendUtf8(QByteArrayView(state.openLine).first(known + lineEnd + 1));
+            state.openLine.remove(0, known + lineEnd + 1);
         }
         return !state.malformed;
     }};

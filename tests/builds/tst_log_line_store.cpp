@@ -66,6 +66,42 @@ private slots:
         QVERIFY(store->longestLineSize() <= longest + 1); // a carriage return left in a line
     }
 
+    void takeFrom_movesTheWholeLog_andEmptiesTheOther()
+    {
+        const auto shown = storeOf({"old\n"});
+        const auto fetched = storeOf({"error: one\n", "two"});
+        QSignalSpy reset(shown.get(), &LogLineStore::wasReset);
+        shown->takeFrom(*fetched);
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(linesOf(*shown), QStringList({"error: one", "two"}));
+        QCOMPARE(shown->firstErrorLine(), std::optional<qsizetype>(0));
+        QCOMPARE(linesOf(*fetched), QStringList({""}));
+        QCOMPARE(fetched->textSize(), 0);
+        // Both go on as any store does.
+        shown->append(u"\nthree");
+        fetched->append(u"new");
+        QCOMPARE(shown->text(), QStringLiteral("error: one\ntwo\nthree"));
+        QCOMPARE(fetched->text(), QStringLiteral("new"));
+    }
+
+    void endLine_closesAnOpenLineOnly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("ended");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("open line") << "a\nb" << "a\nb\n";
+        QTest::newRow("closed line") << "a\n" << "a\n";
+    }
+
+    void endLine_closesAnOpenLineOnly()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, ended);
+        const auto store = storeOf({text});
+        store->endLine();
+        QCOMPARE(store->text(), ended);
+    }
+
     void append_reportsTheFirstLineThatChanged_andNothingForEmptyText()
     {
         LogLineStore store;

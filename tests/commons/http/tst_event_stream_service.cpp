@@ -46,11 +46,25 @@ private slots:
         auto client = std::make_unique<EventStreamClient>();
         EventStreamRecorder received(*client);
         client->open("/events/builds/" + key + "/logs");
-        const ServerSentEvent config{{}, "status", " config\n"};
-        QVERIFY(QTest::qWaitFor([&] { return received.events.contains(config); }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return std::any_of(received.events.cbegin(), received.events.cend(), [](const ServerSentEvent &each) {
+                    return each.event == u"status" && each.data == " config\n";
+                });
+            },
+            20000));
+        // Each event carries the count of the build's log lines once it is in, so
+        // that a reader that fetched the whole log knows which lines it holds.
+        qsizetype logLines = -1;
         for (const ServerSentEvent &each : std::as_const(received.events)) {
             QVERIFY2(QStringList({"status", "substatus", "log"}).contains(each.event), qPrintable(each.event));
             QVERIFY(each.data.startsWith(' ') && each.data.endsWith('\n'));
+            const qsizetype id = each.id.toLongLong();
+            if (each.event == u"log" && logLines >= 0)
+                QCOMPARE(id, logLines + each.data.count("\\n") + 1);
+            else if (logLines >= 0)
+                QCOMPARE(id, logLines);
+            logLines = id;
         }
         // Log data are JSON string literals.
         QVERIFY(std::any_of(received.events.begin(), received.events.end(), [](const ServerSentEvent &each) {
