@@ -83,8 +83,15 @@ bool waitUntilListening(int port, int timeoutMs)
 Measure throughTunnel(const TestSshd &sshd, const ByteSink &sink, qint64 total)
 {
     const int remotePort = freeLoopbackPort();
-    SshTunnel tunnel({"127.0.0.1", sshd.port(), TestSshd::password(), remotePort, "127.0.0.1", sink.port(),
-                      {sshd.hostKeyFingerprint()}});
+    // The machine's key is given, as the service does, so nothing is pinned.
+    SshTunnel tunnel({"127.0.0.1",
+                      sshd.port(),
+                      TestSshd::password(),
+                      remotePort,
+                      "127.0.0.1",
+                      sink.port(),
+                      {sshd.hostKeyFingerprint()},
+                      {}});
     bool opened = false;
     QObject::connect(&tunnel, &SshTunnel::opened, [&] { opened = true; });
     tunnel.open();

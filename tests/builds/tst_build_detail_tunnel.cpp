@@ -34,8 +34,8 @@ auto wait(Task &&task)
 // Pinned in the config folder, as the page does, unless the machine's keys are listed.
 SshTunnelSettings settingsFor(int sshPort, int remotePort, int localPort, const QStringList &listed = {})
 {
-    return SshTunnelSettings{"127.0.0.1", sshPort,   TestSshd::password(), remotePort,
-                             "localhost", localPort, listed,               defaultHostKeyPinsFile()};
+    return SshTunnelSettings{"127.0.0.1", sshPort, TestSshd::password(),    remotePort, "localhost",
+                             localPort,   listed,  defaultHostKeyPinsFile()};
 }
 
 bool reachesState(const TunnelAttempts &tunnel, TunnelAttempts::State state)
@@ -81,9 +81,9 @@ private slots:
         QVERIFY2(m_sshd->isRunning(), m_sshd->log().constData());
         // The service hands out this sshd, with its host key, as the machine of its configuration builds.
         qputenv("TARNIX_LOCAL_SSH_PASSWORD", TestSshd::password().toUtf8());
-        m_service = std::make_unique<LocalService>(QStringList{"--speed", "4", "--ssh-port",
-                                                               QString::number(m_sshd->port()), "--ssh-host-key",
-                                                               m_sshd->hostKeyFingerprint()});
+        m_service =
+            std::make_unique<LocalService>(QStringList{"--speed", "4", "--ssh-port", QString::number(m_sshd->port()),
+                                                       "--ssh-host-key", m_sshd->hostKeyFingerprint()});
         QVERIFY2(m_service->isRunning(), m_service->output().constData());
         qputenv("TARNIX_API_URL", m_service->address().toUtf8());
         m_platform = std::make_unique<FakePlatform>();
@@ -155,7 +155,7 @@ private slots:
         tunnel.open(settingsFor(m_sshd->port(), remotePort, freeLoopbackPort(), {other.hostKeyFingerprint()}));
         QVERIFY(reachesState(tunnel, TunnelAttempts::State::failed));
         const QString message = locator().get<L10n>().buildDetailTunnelHostKeyNotListed(m_sshd->hostKeyFingerprint(),
-                                                                                         other.hostKeyFingerprint());
+                                                                                        other.hostKeyFingerprint());
         QCOMPARE(tunnel.failure(), message);
         QVERIFY(log.contains("ERROR SSH OPEN: " + message));
         QVERIFY(tunnel.hostKey().isEmpty());

@@ -167,19 +167,17 @@ private slots:
         QTest::addColumn<bool>("usable");
         QTest::addColumn<QStringList>("hostKeys");
         const QStringList none;
-        QTest::newRow("complete, without host keys as older answers")
-            << "" << QJsonValue() << true << none;
+        QTest::newRow("complete, without host keys as older answers") << "" << QJsonValue() << true << none;
         QTest::newRow("without password") << "password" << QJsonValue(QJsonValue::Undefined) << false << none;
         QTest::newRow("port as text") << "ssh_port" << QJsonValue("22") << false << none;
         QTest::newRow("stop time not a date") << "stop_time" << QJsonValue("soon") << false << none;
         QTest::newRow("null status") << "remote_desktop_status" << QJsonValue(QJsonValue::Null) << false << none;
         const QStringList keys{"SHA256:aGVsbG8gd29ybGQgaGVsbG8gd29ybGQgaGVsbG8gd29y", "SHA256:b3RoZXIga2V5"};
-        QTest::newRow("host keys") << "host_key_fingerprints" << QJsonValue(QJsonArray::fromStringList(keys))
-                                   << true << keys;
+        QTest::newRow("host keys") << "host_key_fingerprints" << QJsonValue(QJsonArray::fromStringList(keys)) << true
+                                   << keys;
         QTest::newRow("host keys null") << "host_key_fingerprints" << QJsonValue(QJsonValue::Null) << true << none;
         QTest::newRow("host keys empty") << "host_key_fingerprints" << QJsonValue(QJsonArray()) << true << none;
-        QTest::newRow("host key as one text")
-            << "host_key_fingerprints" << QJsonValue(keys.first()) << false << none;
+        QTest::newRow("host key as one text") << "host_key_fingerprints" << QJsonValue(keys.first()) << false << none;
         QTest::newRow("host keys holding a number")
             << "host_key_fingerprints" << QJsonValue(QJsonArray{keys.first(), 7}) << false << none;
     }

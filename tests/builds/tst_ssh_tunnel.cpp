@@ -61,11 +61,12 @@ struct TunnelRun {
 const L10n l10n;
 
 // A fingerprint of the right form that no key has.
-const QString madeUpFingerprint = QStringLiteral("SHA256:") + QByteArray(32, 'k').toBase64(QByteArray::OmitTrailingEquals);
+const QString madeUpFingerprint =
+    QStringLiteral("SHA256:") + QByteArray(32, 'k').toBase64(QByteArray::OmitTrailingEquals);
 
 int modeOf(const QString &path)
 {
-    struct stat status {};
+    struct stat status { };
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
 }
 
@@ -110,8 +111,8 @@ private:
 
     SshTunnelSettings settingsFor(int sshPort, int remotePort, int localPort, const QStringList &listed = {}) const
     {
-        return SshTunnelSettings{"127.0.0.1", sshPort,   TestSshd::password(), remotePort,
-                                 "localhost", localPort, listed,               pinsFile()};
+        return SshTunnelSettings{"127.0.0.1", sshPort,   TestSshd::password(), remotePort, "localhost", localPort,
+                                 listed,      pinsFile()};
     }
 
 private slots:
@@ -439,8 +440,7 @@ private slots:
         QFETCH(QByteArray, greeting);
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        connect(&silent, &QTcpServer::newConnection, &silent,
-                [&] { silent.nextPendingConnection()->write(greeting); });
+        connect(&silent, &QTcpServer::newConnection, &silent, [&] { silent.nextPendingConnection()->write(greeting); });
         SshTunnelSettings settings = settingsFor(silent.serverPort(), freeLoopbackPort(), freeLoopbackPort());
         settings.answerLimit = std::chrono::milliseconds(300);
         DevLogCapture log;

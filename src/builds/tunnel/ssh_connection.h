@@ -11,7 +11,7 @@ class StopRequest;
 
 // One non-blocking libssh session to a build machine, driven step by step from
 // the tunnel's thread. Each step waits on the session's socket and on the stop
-// request, at most `answerLimit` in all; a failure or a step that took longer
+// request, for at most `answerLimit`; a failure or a step that takes longer
 // throws TunnelError, a stop TunnelCancelled.
 class SshConnection {
 public:

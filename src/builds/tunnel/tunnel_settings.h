@@ -39,6 +39,7 @@ Q_DECLARE_METATYPE(SshTunnelStatus)
 // Which step of a tunnel failed; each has its own developer-log line.
 enum class SshTunnelFailure {
     open, // reaching the machine, a host key that is not the expected one, or no answer in time
-    tunnel, // the login, a local connection, or the connection ending while forwarding
+    tunnel, // the login, or the connection ending while forwarding; a local connection
+            // that cannot be opened closes only its own forwarded connection
     forwardRefused,
 };

@@ -461,14 +461,9 @@ void BuildDetailViewModel::openTunnel()
     if (!m_tunnelInformation || m_exitStarted)
         return;
     const TunnelInformation &tunnel = *m_tunnelInformation;
-    m_tunnel.open(SshTunnelSettings{m_connectionDetails->hostIp,
-                                    m_connectionDetails->sshPort,
-                                    m_connectionDetails->password,
-                                    remotePortFor(tunnel),
-                                    tunnel.host,
-                                    tunnel.port,
-                                    m_connectionDetails->hostKeyFingerprints,
-                                    defaultHostKeyPinsFile()});
+    m_tunnel.open(SshTunnelSettings{m_connectionDetails->hostIp, m_connectionDetails->sshPort,
+                                    m_connectionDetails->password, remotePortFor(tunnel), tunnel.host, tunnel.port,
+                                    m_connectionDetails->hostKeyFingerprints, defaultHostKeyPinsFile()});
 }
 
 QCoro::Task<> BuildDetailViewModel::startRustdesk(std::function<QWidget *()> credentialsView)

@@ -28,10 +28,10 @@ bool FileReplacement::commit()
     const QFileInfo target(m_path);
     // Unless given, a regular file keeps its permissions; a new file (or one replacing a link) gets the usual ones.
     const QFileDevice::Permissions permissions =
-        m_permissions                          ? *m_permissions
-        : target.isFile() && !target.isSymLink() ? target.permissions()
-                                               : QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                     | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        m_permissions ? *m_permissions
+        : target.isFile() && !target.isSymLink()
+            ? target.permissions()
+            : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     m_temporary.setPermissions(permissions);
     m_temporary.close();
     std::error_code error;

@@ -26,8 +26,7 @@ SmallFileContent readSmallFile(const QString &path, qint64 limit)
     return {std::move(bytes), {}};
 }
 
-QString replaceFile(const QString &path, const QByteArray &content,
-                    std::optional<QFileDevice::Permissions> permissions)
+QString replaceFile(const QString &path, const QByteArray &content, std::optional<QFileDevice::Permissions> permissions)
 {
     FileReplacement file(path, permissions);
     if (!file.open() || !file.write(content) || !file.commit())
