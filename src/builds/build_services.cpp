@@ -165,7 +165,7 @@ QCoro::Task<APIResponse<qint64>> getLogs(QString key, LogLineStore &into)
         return !state.malformed;
     }};
     const auto response =
-        co_await APIRequest::getStreamed(buildPath(key, QStringLiteral("logs/")), std::move(body), &into);
+        co_await APIRequest::getStreamed(buildPath(key, QStringLiteral("logs/")), std::move(body), &into, wholeLogLimit);
     if (!decoding->store)
         co_return APIResponse<qint64>::failure(APIErrors::defaultError);
     if (decoding->malformed)

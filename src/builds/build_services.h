@@ -47,7 +47,9 @@ QCoro::Task<APIResponse<BuildConnectModel>> buildConnect(QString key);
 QCoro::Task<APIResponse<QString>> getIPA(QString key);
 // The whole log, its escaped line breaks turned into real ones, written into
 // `into` as it arrives (it replaces what `into` held, whatever the outcome); the
-// data is the log's size in bytes. The transfer stops when `into` goes away.
+// data is the log's size in bytes. The transfer stops when `into` goes away, and
+// fails past `wholeLogLimit`.
+constexpr qint64 wholeLogLimit = 512LL * 1024 * 1024;
 QCoro::Task<APIResponse<qint64>> getLogs(QString key, LogLineStore &into);
 // The result archive and the patch, undecoded, streamed into `body` (see APIRequest::getStreamed).
 QCoro::Task<APIResponse<qint64>> downloadCode(QString key, StreamedBody body, QObject *owner);

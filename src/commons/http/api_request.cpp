@@ -178,9 +178,10 @@ QCoro::Task<HttpResponse> receive(QNetworkReply *rawReply, RequestLimits limits)
 // body of a failed one, which is small, for decoding.
 class BodyRelay {
 public:
-    BodyRelay(QNetworkReply &reply, StreamedBody &body)
+    BodyRelay(QNetworkReply &reply, StreamedBody &body, qint64 limit)
         : m_reply(reply)
         , m_body(body)
+        , m_limit(limit)
     {
     }
 
@@ -195,16 +196,18 @@ public:
         }
         if (piece.isEmpty())
             return;
-        m_received += piece.size();
-        if (!m_body.write(piece)) {
-            m_refused = true;
-            abortLater(m_reply);
-            return;
+        if (piece.size() > m_limit - m_received || announcedSize(m_reply) > m_limit) {
+            m_tooLarge = true;
+            return refuse();
         }
+        m_received += piece.size();
+        if (!m_body.write(piece))
+            return refuse();
         m_body.progress(m_received, announcedSize(m_reply));
     }
 
     bool refused() const { return m_refused; }
+    bool tooLarge() const { return m_tooLarge; }
     qint64 received() const { return m_received; }
     QByteArray failureBody() const { return m_failureBody; }
     bool isSuccessStatus() const
@@ -215,11 +218,19 @@ public:
 private:
     static constexpr qsizetype failureBodyLimit = 1024 * 1024;
 
+    void refuse()
+    {
+        m_refused = true;
+        abortLater(m_reply);
+    }
+
     QNetworkReply &m_reply;
     StreamedBody &m_body;
+    const qint64 m_limit;
     qint64 m_received = 0;
     QByteArray m_failureBody;
     bool m_refused = false;
+    bool m_tooLarge = false;
 };
 
 QNetworkRequest buildRequest(const QString &path, const Headers &headers)
@@ -453,22 +464,25 @@ QCoro::Task<APIResponse<HttpResponse>> APIRequest::getRaw(QString path, RequestL
     }(std::move(path), limits));
 }
 
-QCoro::Task<APIResponse<qint64>> APIRequest::getStreamed(QString path, StreamedBody body, QObject *owner)
+QCoro::Task<APIResponse<qint64>> APIRequest::getStreamed(QString path, StreamedBody body, QObject *owner,
+                                                         qint64 maximumBodySize)
 {
-    return catchErrors([](QString path, StreamedBody body,
-                          QPointer<QObject> owner) -> QCoro::Task<APIResponse<qint64>> {
+    return catchErrors([](QString path, StreamedBody body, QPointer<QObject> owner,
+                          qint64 maximumBodySize) -> QCoro::Task<APIResponse<qint64>> {
         const QNetworkRequest request = buildRequest(path, getHeaders(true));
         devLog(request.url().toString());
         ReplyPointer reply(networkAccess().get(request));
         const bool owned = owner;
         if (owned)
             QObject::connect(owner, &QObject::destroyed, reply.get(), &QNetworkReply::abort, Qt::QueuedConnection);
-        BodyRelay relay(*reply, body);
+        BodyRelay relay(*reply, body, maximumBodySize);
         // Ends with this frame, so that nothing reaches the relay once it is gone.
         const QObject relayContext;
         QObject::connect(reply.get(), &QNetworkReply::readyRead, &relayContext, [&relay] { relay.take(); });
         co_await reply.get();
         relay.take();
+        if (relay.tooLarge())
+            throw tooLargeFailure(maximumBodySize);
         if (relay.refused() || (owned && !owner))
             co_return APIResponse<qint64>::failure(APIErrors::defaultError);
         const HttpResponse response = answerOf(*reply, relay.failureBody());
@@ -484,7 +498,7 @@ QCoro::Task<APIResponse<qint64>> APIRequest::getStreamed(QString path, StreamedB
             co_return APIResponse<qint64>::from(
                 failureFromStatus(response, QJsonObject(), QString::fromUtf8(response.reasonPhrase)));
         co_return APIResponse<qint64>::from(getAPIResponse(response));
-    }(std::move(path), std::move(body), owner));
+    }(std::move(path), std::move(body), owner, maximumBodySize));
 }
 
 QCoro::Task<APIResponse<QJsonValue>> APIRequest::post(QString path, QJsonObject body, bool authenticated)

@@ -15,6 +15,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <limits>
 
 class QObject;
 
@@ -75,8 +76,9 @@ public:
     // the data is the number of bytes received. A failed answer is decoded like any
     // other and reaches no `body`. The transfer is abandoned, as a failure, when
     // `body` refuses a piece or `owner` (when given) goes away. Being a download, it
-    // has no overall time limit.
-    static QCoro::Task<APIResponse<qint64>> getStreamed(QString path, StreamedBody body, QObject *owner);
+    // has no overall time limit; an answer past `maximumBodySize` fails as too large.
+    static QCoro::Task<APIResponse<qint64>> getStreamed(QString path, StreamedBody body, QObject *owner,
+                                                        qint64 maximumBodySize = std::numeric_limits<qint64>::max());
     static QCoro::Task<APIResponse<QJsonValue>> post(QString path, QJsonObject body = {}, bool authenticated = true);
     // A POST whose body keeps its members in the order given.
     static QCoro::Task<APIResponse<QJsonValue>> postOrdered(QString path, OrderedJsonObject body,

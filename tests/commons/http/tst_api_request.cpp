@@ -543,6 +543,41 @@ private slots:
         QVERIFY(overTheLimit.detail.contains(QStringLiteral("larger than 1 MiB")));
     }
 
+    void streamedAnswerOverItsLimit_failsClearly_andStopsFeedingTheBody_data()
+    {
+        // A lying Content-Length fails a streamed download on its own (the size decides).
+        using Framing = TestHttpServer::Framing;
+        QTest::addColumn<Framing>("framing");
+        QTest::newRow("announced by its Content-Length") << Framing::contentLength;
+        QTest::newRow("sent until the connection closes") << Framing::close;
+        QTest::newRow("sent in chunks") << Framing::chunked;
+    }
+
+    void streamedAnswerOverItsLimit_failsClearly_andStopsFeedingTheBody()
+    {
+        QFETCH(TestHttpServer::Framing, framing);
+        qint64 fed = 0;
+        const StreamedBody body{[&fed](QByteArrayView piece) {
+            fed += piece.size();
+            return true;
+        }};
+        const auto fetch = [&](qsizetype size) {
+            fed = 0;
+            m_server.setReply("GET", target("api/v1/builds/b1/logs/"),
+                              TestHttpServer::Reply{.body = QByteArray(size, 'x'), .framing = framing});
+            return QCoro::waitFor(APIRequest::getStreamed(QStringLiteral("api/v1/builds/b1/logs/"), body, nullptr, mebibyte));
+        };
+
+        const auto atTheLimit = fetch(mebibyte);
+        QVERIFY(!atTheLimit.error);
+        QCOMPARE(fed, mebibyte);
+        const auto overTheLimit = fetch(4 * mebibyte);
+        QVERIFY(overTheLimit.error);
+        QCOMPARE(overTheLimit.detail,
+                 QStringLiteral("The service sent an answer larger than 1 MiB, more than the client accepts."));
+        QVERIFY(fed <= mebibyte);
+    }
+
     void jsonAnswerOverThirtyTwoMebibytes_fails_unlessTheRequestTakesMore_data()
     {
         QTest::addColumn<TestHttpServer::Framing>("framing");
