@@ -7,6 +7,20 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
+
+namespace {
+
+// A value that RustDesk could read as an option of its own, or that control
+// characters could cut into several, is not given to it.
+bool isPlainArgument(const QString &value)
+{
+    return !value.startsWith(u'-')
+           && std::none_of(value.begin(), value.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+} // namespace
+
 namespace RustdeskLauncher {
 
 QString executablePath()
@@ -15,9 +29,12 @@ QString executablePath()
         .filePath(QStringLiteral("assets/rustdesk-windows/rustdesk-1.2.4-x86_64.exe"));
 }
 
-bool start(const BuildConnectModel &model, const QString &relayHost)
+bool start(const BuildConnectModel &model, const QString &relayHost, const QString &path)
 {
-    const QString path = executablePath();
+    if (!isPlainArgument(model.rustdeskId) || !isPlainArgument(model.rustdeskPassword)) {
+        devWarning(QStringLiteral("RustDesk not started: the ID or password from the service is not a plain value"));
+        return false;
+    }
     if (!QFileInfo::exists(path)) {
         devLog(path + QStringLiteral(" does not exists"));
         return false;

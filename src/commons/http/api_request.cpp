@@ -85,8 +85,20 @@ public:
     {
     }
 
+    // The answer's head has come: a successful one is offered to the body once,
+    // with its announced size, before any of it is written.
+    void announce()
+    {
+        if (m_announced || m_refused || !isSuccessStatus())
+            return;
+        m_announced = true;
+        if (!m_body.accept(announcedSize()))
+            refuse();
+    }
+
     void take()
     {
+        announce();
         if (m_refused)
             return;
         const QByteArray piece = m_reply.readAll();
@@ -98,9 +110,7 @@ public:
             return;
         m_received += piece.size();
         if (!m_body.write(piece)) {
-            m_refused = true;
-            // Later, so that the reply does not finish inside its own readyRead.
-            QMetaObject::invokeMethod(&m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
+            refuse();
             return;
         }
         m_body.progress(m_received, announcedSize());
@@ -127,10 +137,18 @@ public:
 private:
     static constexpr qsizetype failureBodyLimit = 1024 * 1024;
 
+    void refuse()
+    {
+        m_refused = true;
+        // Later, so that the reply does not finish inside one of its own signals.
+        QMetaObject::invokeMethod(&m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    }
+
     QNetworkReply &m_reply;
     StreamedBody &m_body;
     qint64 m_received = 0;
     QByteArray m_failureBody;
+    bool m_announced = false;
     bool m_refused = false;
 };
 
@@ -378,6 +396,7 @@ QCoro::Task<APIResponse<qint64>> APIRequest::getStreamed(QString path, StreamedB
         BodyRelay relay(*reply, body);
         // Ends with this frame, so that nothing reaches the relay once it is gone.
         const QObject relayContext;
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &relayContext, [&relay] { relay.announce(); });
         QObject::connect(reply.get(), &QNetworkReply::readyRead, &relayContext, [&relay] { relay.take(); });
         co_await reply.get();
         relay.take();
