@@ -1,19 +1,15 @@
 #include "app/command_line.h"
 
+#include "commons/utils/web_address.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QUrl>
 
 #include <cstdio>
 
 namespace {
 
 const char *const baseUrlVariable = "TARNIX_BASE_URL";
-
-bool isServiceAddress(const QUrl &url)
-{
-    return url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty();
-}
 
 } // namespace
 
@@ -36,7 +32,8 @@ bool applyCommandLine(const QCoreApplication &application)
     if (!parser.isSet(service))
         return true;
     const QString address = parser.value(service).trimmed();
-    if (!isServiceAddress(QUrl(address, QUrl::StrictMode))) {
+    // The user's own choice, so http is fine here: that is how the local service is reached.
+    if (!isWebAddress(address, true)) {
         std::fprintf(stderr, "%s: --service needs an http:// or https:// address, not \"%s\"\n",
                      qPrintable(QCoreApplication::applicationName()), qPrintable(address));
         return false;

@@ -3,6 +3,7 @@
 #include "commons/settings.h"
 #include "commons/dev_log.h"
 #include "commons/http/network_access.h"
+#include "commons/utils/web_address.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -29,6 +30,17 @@ bool admits(const AppcastItem &item, const QString &version)
     const auto maximum = SemanticVersion::parse(item.maximumSystemVersion);
     return (!minimum || SemanticVersion::compare(*system, *minimum) >= 0)
            && (!maximum || SemanticVersion::compare(*system, *maximum) <= 0);
+}
+
+// An item whose download address may not be opened is not offered at all, critical
+// or not: the feed could otherwise make "UPDATE NOW" open a local file or program.
+bool hasOpenableAddress(const AppcastItem &item, bool localEnvironment)
+{
+    if (isOpenableAddress(item.downloadUrl, localEnvironment ? Environment::local : Environment::prod))
+        return true;
+    devWarning(QStringLiteral("update feed: version %1 not offered, its address cannot be opened: %2")
+                   .arg(item.version.text, loggableAddress(item.downloadUrl)));
+    return false;
 }
 
 bool processRunOnce()
@@ -198,7 +210,7 @@ UpdateDecision UpdateCheck::decideFrom(const DecisionInputs &inputs, const QList
     for (const AppcastItem &item : items) {
         if (!item.os.isEmpty() && item.os.compare(inputs.system.os, Qt::CaseInsensitive) != 0)
             continue;
-        if (!admits(item, inputs.system.version))
+        if (!admits(item, inputs.system.version) || !hasOpenableAddress(item, inputs.localEnvironment))
             continue;
         const bool newer = installed && SemanticVersion::compare(item.version, *installed) > 0;
         decision.blocking = decision.blocking || (item.critical && newer);

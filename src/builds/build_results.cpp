@@ -9,12 +9,15 @@
 #include "commons/platform/pickers.h"
 #include "commons/platform/toast_presenter.h"
 #include "commons/utils/file_replacement.h"
+#include "commons/utils/web_address.h"
 #include "l10n/l10n.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPointer>
+#include <QStorageInfo>
 
 #include <functional>
 
@@ -30,7 +33,7 @@ using Download = std::function<QCoro::Task<APIResponse<qint64>>(StreamedBody bod
 // What became of a download into a file of the project folder.
 struct FileDownload {
     APIResponse<qint64> response;
-    QString writeError; // why the file could not be written; empty when it was, or when the request failed
+    QString refusal; // why the file could not be kept, for the user; empty when it was, or when the request failed
 };
 
 void showPlainToast(const QString &text)
@@ -38,39 +41,60 @@ void showPlainToast(const QString &text)
     locator().get<ToastPresenter>().show({Toast::Kind::plain, {}, text, Toast::defaultDuration});
 }
 
-// One toast per field error; a write failure is told the same way. A transport
-// failure, which has neither, only re-enables the button.
-void reportFailure(const FileDownload &download, const QString &fileName)
+// One toast per field error; a file that could not be kept is told the same way.
+// A transport failure, which has neither, only re-enables the button.
+void reportFailure(const FileDownload &download)
 {
-    if (!download.writeError.isEmpty()) {
-        devWarning(QStringLiteral("%1: %2").arg(fileName, download.writeError));
-        showPlainToast(QStringLiteral("Error: ")
-                       + locator().get<L10n>().buildDetailResultWriteError(fileName, download.writeError));
+    if (!download.refusal.isEmpty()) {
+        devWarning(download.refusal);
+        showPlainToast(QStringLiteral("Error: ") + download.refusal);
         return;
     }
     for (const QString &message : download.response.errors)
         showPlainToast(QStringLiteral("Error: ") + message);
 }
 
+// The refusal of a body of `size` bytes that would not fit on the disk of
+// `folder`; empty when it fits or either size is unknown.
+QString noSpaceFor(const QString &fileName, qint64 size, const QString &folder)
+{
+    const QStorageInfo disk(folder);
+    if (size < 0 || !disk.isValid() || size <= disk.bytesAvailable())
+        return {};
+    devWarning(QStringLiteral("%1: %2 bytes announced, %3 free").arg(fileName).arg(size).arg(disk.bytesAvailable()));
+    return locator().get<L10n>().buildDetailResultNoSpace(
+        fileName, QLocale().formattedDataSize(size, 1, QLocale::DataSizeSIFormat));
+}
+
 // Streams the download into `path`, which is replaced only once the whole body is
-// there. `owner` going away abandons the transfer.
+// there; a body announced larger than the free space of its disk is refused before
+// any of it is written. `owner` going away abandons the transfer.
 QCoro::Task<FileDownload> downloadToFile(Download download, QString path, QObject *owner,
                                          std::function<void(DownloadProgress)> progress)
 {
+    const QFileInfo target(path);
     FileReplacement file(path);
+    const auto writeError = [&file, &target] {
+        return locator().get<L10n>().buildDetailResultWriteError(target.fileName(), file.errorString());
+    };
     if (!file.open())
-        co_return FileDownload{APIResponse<qint64>::failure(), file.errorString()};
+        co_return FileDownload{APIResponse<qint64>::failure(), writeError()};
+    QString noSpace;
     StreamedBody body{[&file](QByteArrayView piece) { return file.write(piece); },
                       [progress](qint64 received, qint64 total) {
                           progress({received, total});
+                      },
+                      [&noSpace, &target](qint64 announced) {
+                          noSpace = noSpaceFor(target.fileName(), announced, target.absolutePath());
+                          return noSpace.isEmpty();
                       }};
     // Awaited on a line of its own: GCC 12 mishandles co_await inside a braced initializer.
     APIResponse<qint64> response = co_await download(std::move(body), owner);
-    FileDownload outcome{std::move(response), {}};
+    FileDownload outcome{std::move(response), noSpace};
     if (!outcome.response.error && !file.commit())
         outcome.response = APIResponse<qint64>::failure();
-    if (outcome.response.error)
-        outcome.writeError = file.errorString();
+    if (outcome.response.error && outcome.refusal.isEmpty() && !file.errorString().isEmpty())
+        outcome.refusal = writeError();
     co_return outcome;
 }
 
@@ -194,7 +218,8 @@ QCoro::Task<> BuildResults::fetchIPA(QString key)
     const auto response = co_await BuildServices::getIPA(key);
     if (!self)
         co_return;
-    devLog(QStringLiteral("response.data ") + response.data.value_or(QString()));
+    // A signed address is as good as a password until it expires.
+    devLog(QStringLiteral("response.data ") + loggableAddress(response.data.value_or(QString())));
     if (response.error)
         co_return;
     m_ipaAddress = response.data;
@@ -235,7 +260,7 @@ QCoro::Task<> BuildResults::downloadCode(QString key, QString folder)
     if (!self)
         co_return;
     if (download.response.error) {
-        reportFailure(download, codeFileName);
+        reportFailure(download);
         setCodeDownloadStatus(CodeDownloadStatus::nothing);
         co_return;
     }
@@ -263,7 +288,7 @@ QCoro::Task<> BuildResults::downloadPatch(QString key, QString folder)
     if (!self)
         co_return;
     if (download.response.error) {
-        reportFailure(download, patchFileName);
+        reportFailure(download);
         setPatchStatus(saysThereIsNoPatch(download.response) ? PatchStatus::errorDownload : PatchStatus::nothing);
         co_return;
     }

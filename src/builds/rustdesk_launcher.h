@@ -8,8 +8,9 @@ namespace RustdeskLauncher {
 
 // The RustDesk executable shipped with the Windows client, beside the program.
 QString executablePath();
-// Starts RustDesk connected to the machine through `relayHost`; false (with a
-// developer-log line) when there is no such executable or it cannot start.
-bool start(const BuildConnectModel &model, const QString &relayHost);
+// Starts `executable` connected to the machine through `relayHost`; false (with a
+// developer-log line) when there is no such executable, it cannot start, or a value
+// from the service is not fit to be passed as an argument.
+bool start(const BuildConnectModel &model, const QString &relayHost, const QString &executable = executablePath());
 
 } // namespace RustdeskLauncher

@@ -1,7 +1,9 @@
 #include "app/app_router.h"
 #include "commons/locator.h"
 #include "app/update_check.h"
+#include "commons/utils/web_address.h"
 #include "app/view_models/splash_view_model.h"
+#include "dev_log_capture.h"
 #include "fake_platform.h"
 #include "local_service.h"
 #include "user/user_provider.h"
@@ -15,11 +17,15 @@ using Route = AppRouter::Route;
 
 namespace {
 
-QString item(const QString &version, const QString &os, const QString &extra = {})
+const QString critical = QStringLiteral("<sparkle:tags><sparkle:criticalUpdate/></sparkle:tags>");
+
+// An item whose download address is `url`, by default the site's page of the version.
+QString item(const QString &version, const QString &os, const QString &extra = {}, const QString &url = {})
 {
+    const QString address = url.isEmpty() ? "https://tarnix.io/download/" + version : url;
     return QStringLiteral("<item><title>tarnix-desktop %1</title><sparkle:version>%1</sparkle:version>%3"
-                          "<enclosure url=\"https://tarnix.io/download/%1\" sparkle:os=\"%2\" length=\"1\"/></item>")
-        .arg(version, os, extra);
+                          "<enclosure url=\"%4\" sparkle:os=\"%2\" length=\"1\"/></item>")
+        .arg(version, os, extra, address.toHtmlEscaped());
 }
 
 QString feed(const QString &items)
@@ -93,9 +99,7 @@ private slots:
                                        << "1.0.5" << false;
         QTest::newRow("system name in any case") << "windows" << item("1.0.5", "Windows") << true << "1.0.5" << false;
         QTest::newRow("equal version") << "linux" << item("1.0.4", "linux") << false << "1.0.4" << false;
-        QTest::newRow("critical") << "linux"
-                                  << item("1.0.6", "", "<sparkle:tags><sparkle:criticalUpdate/></sparkle:tags>") << true
-                                  << "1.0.6" << true;
+        QTest::newRow("critical") << "linux" << item("1.0.6", "", critical) << true << "1.0.6" << true;
         QTest::newRow("system too old") << "linux"
                                         << item("1.0.6", "linux",
                                                 "<sparkle:minimumSystemVersion>99</sparkle:minimumSystemVersion>")
@@ -103,6 +107,15 @@ private slots:
         QTest::newRow("unreadable version skipped") << "linux" << item("soon", "linux") << false << "1.0.4" << false;
         QTest::newRow("not xml") << "linux"
                                  << "<rss><channel><item>" << false << "1.0.4" << false;
+        QTest::newRow("critical item with a file address")
+            << "linux" << item("1.0.6", "linux", critical, "file:///tmp/evil.sh") << false << "1.0.4" << false;
+        QTest::newRow("http address outside the local environment")
+            << "linux" << item("1.0.6", "linux", {}, "http://tarnix.io/download/1.0.6") << false << "1.0.4" << false;
+        QTest::newRow("item without an address")
+            << "linux" << item("1.0.6", "linux", {}, " ") << false << "1.0.4" << false;
+        QTest::newRow("newer item with a custom scheme, older one with https")
+            << "linux" << item("1.0.5", "linux") + item("1.0.6", "linux", critical, "ms-settings:windowsupdate") << true
+            << "1.0.5" << false;
     }
 
     void decide()
@@ -172,6 +185,42 @@ private slots:
         QCOMPARE(locator().get<AppRouter>().top(), landing);
         QCOMPARE(platform.urls->opened.size(), int(choices.count(std::optional(UpdateChoice::updateNow))));
         QCOMPARE(preferences.value("updateCheck/lastOfferedVersion").toString(), QStringLiteral("1.0.5"));
+    }
+
+    void splash_withAFeedItemThatIsNoWebAddress_offersNothing_andLogsIt_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("file") << "file:///tmp/tarnix/evil.sh";
+        QTest::newRow("javascript") << "javascript:alert(1)";
+        QTest::newRow("data") << "data:text/html,<b>1</b>";
+        QTest::newRow("https without host") << "https:///tmp/tarnix/evil.sh";
+        QTest::newRow("http outside the local environment") << "http://tarnix.io/download/1.0.5";
+    }
+
+    void splash_withAFeedItemThatIsNoWebAddress_offersNothing_andLogsIt()
+    {
+        QFETCH(QString, address);
+        locator().reset();
+        FakePlatform platform;
+        platform.updates->choices = {UpdateChoice::updateNow};
+        // Critical: were it offered, only "UPDATE NOW" would lead past the splash.
+        publish(item("1.0.5", "linux", critical, address));
+        QSettings preferences(m_folder.filePath("unsafe.ini"), QSettings::IniFormat);
+        preferences.clear();
+        UpdateCheck check(preferences, {"linux", "12"}, "1.0.4", false);
+        UserProvider users;
+        SplashViewModel splash(users, check);
+        DevLogCapture log;
+
+        QCoro::waitFor(splash.load());
+
+        QVERIFY(platform.updates->offers.isEmpty());
+        QVERIFY(platform.urls->opened.isEmpty());
+        QCOMPARE(locator().get<AppRouter>().top(), Route::LoginRoute);
+        QVERIFY2(log.contains("update feed: version 1.0.5 not offered, its address cannot be opened: "
+                              + loggableAddress(address)),
+                 qPrintable(log.joined()));
+        QVERIFY(!preferences.contains("updateCheck/lastOfferedVersion"));
     }
 };
 

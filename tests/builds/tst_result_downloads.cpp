@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
@@ -220,6 +221,36 @@ private slots:
                  qPrintable(toast.message));
         QVERIFY(isIdle(results, result));
         QVERIFY(m_server.requests().isEmpty()); // nothing is fetched that could not be kept
+    }
+
+    void announcedSizeBeyondTheFreeSpace_isRefused_beforeAnythingIsWritten_data() { addResultColumn(); }
+
+    void announcedSizeBeyondTheFreeSpace_isRefused_beforeAnythingIsWritten()
+    {
+        QFETCH(Result, result);
+        // Larger than any disk; only the head comes, so nothing but the size can end the wait.
+        const qint64 announced = 4'000'000'000'000'000'000;
+        networkAccess().setTransferTimeout(2000);
+        m_server.setReply("GET", endpoint(result),
+                          {200,
+                           "OK",
+                           {},
+                           "application/octet-stream",
+                           false,
+                           {{"Content-Length", QByteArray::number(announced)}},
+                           TestHttpServer::Stall::afterHead});
+        BuildResults results;
+        DevLogCapture log;
+
+        download(results, result, m_folder->path());
+
+        const QString size = QLocale().formattedDataSize(announced, 1, QLocale::DataSizeSIFormat);
+        QCOMPARE(toastTexts(), QStringList{"Error: " + fileName(result) + " (" + size
+                                           + ") is larger than the free space on the folder's disk."});
+        QVERIFY(folderEntries().isEmpty());
+        QVERIFY(isIdle(results, result));
+        QVERIFY2(log.contains(fileName(result) + ": " + QString::number(announced) + " bytes announced, "),
+                 qPrintable(log.joined()));
     }
 
     void resultsGone_whileDownloading_abandonTheTransfer_andKeepTheGoodFile_data() { addResultColumn(); }

@@ -5,6 +5,7 @@
 #include "builds/views/code_patch_panel.h"
 #include "builds/views/ipa_panel.h"
 #include "commons/locator.h"
+#include "commons/utils/web_address.h"
 #include "commons/widgets/qr_code_view.h"
 #include "dev_log_capture.h"
 #include "fake_platform.h"
@@ -89,7 +90,8 @@ private slots:
         QTest::addColumn<bool>("web");
         QTest::addColumn<bool>("systemOpens");
         QTest::newRow("https") << ipaAddress << true << true;
-        QTest::newRow("http") << "http://127.0.0.1:8000/media/ipa/b1/app.ipa" << true << true;
+        QTest::newRow("http outside the local environment")
+            << "http://127.0.0.1:8000/media/ipa/b1/app.ipa" << false << true;
         QTest::newRow("https the system cannot open") << ipaAddress << true << false;
         QTest::newRow("file") << "file:///etc/passwd" << false << true;
         QTest::newRow("javascript") << "javascript:alert(1)" << false << true;
@@ -112,7 +114,30 @@ private slots:
         panel.findChild<QPushButton *>("ipaLinkButton")->click();
 
         QCOMPARE(m_platform->urls->opened, web ? QList<QUrl>{QUrl(address)} : QList<QUrl>());
-        QCOMPARE(log.contains("Could not launch " + address), !(web && systemOpens));
+        QCOMPARE(log.contains("Could not launch " + loggableAddress(address)), !(web && systemOpens));
+    }
+
+    // A signed address is a credential: the log shows where it leads, never its
+    // signature, user info or fragment.
+    void ipaAddress_reachesTheLogWithoutItsSignature()
+    {
+        const QString signedAddress =
+            "https://ada:s3cret@downloads.tarnix.test:8443/ipa/b1/app.ipa?X-Signature=f00d&Expires=99#frag";
+        m_platform->urls->canOpen = false;
+        answerIpa(signedAddress);
+        DevLogCapture log;
+        BuildResults results;
+        QCoro::waitFor(results.fetchIPA("b1"));
+        IpaPanel panel(results);
+
+        panel.findChild<QPushButton *>("ipaLinkButton")->click();
+
+        const QString logged = "https://downloads.tarnix.test:8443/ipa/b1/app.ipa";
+        QVERIFY2(log.contains("response.data " + logged), qPrintable(log.joined()));
+        QVERIFY2(log.contains("Could not launch " + logged), qPrintable(log.joined()));
+        for (const char *secret : {"s3cret", "f00d", "Expires", "frag"})
+            QVERIFY2(!log.contains(secret), qPrintable(log.joined()));
+        QCOMPARE(results.ipaAddress(), std::optional(signedAddress)); // the page itself keeps it whole
     }
 
     void copyButton_putsTheAddressOnTheClipboard_andSaysSo()

@@ -156,9 +156,12 @@ void TestHttpServer::answer(QTcpSocket *socket, const Reply &reply)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
     if (!reply.body.isEmpty())
         head += "Content-Type: " + reply.contentType + "\r\n";
-    for (const auto &[name, value] : reply.headers)
+    bool lengthGiven = false;
+    for (const auto &[name, value] : reply.headers) {
         head += name + ": " + value + "\r\n";
-    if (reply.framing == Framing::contentLength)
+        lengthGiven = lengthGiven || name.compare("Content-Length", Qt::CaseInsensitive) == 0;
+    }
+    if (reply.framing == Framing::contentLength && !lengthGiven)
         head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     if (reply.framing == Framing::chunked)
         head += "Transfer-Encoding: chunked\r\n";

@@ -30,7 +30,7 @@ public:
         QByteArray body{};
         QByteArray contentType = "application/json";
         bool dropConnection = false; // close without answering
-        QList<QPair<QByteArray, QByteArray>> headers{}; // sent after the status line
+        QList<QPair<QByteArray, QByteArray>> headers{}; // after the status line; a Content-Length here is sent as given
         Stall stall = Stall::none;
         int byteInterval = 0; // milliseconds between the body's bytes; 0 sends it at once
         qsizetype cutAfter = -1; // the connection drops after this many bytes of the body; -1 sends it whole

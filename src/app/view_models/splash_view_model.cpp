@@ -45,7 +45,7 @@ QCoro::Task<bool> SplashViewModel::offerUpdate()
         case UpdateChoice::later:
             co_return true;
         case UpdateChoice::updateNow:
-            launchUrl(QUrl(decision.downloadUrl));
+            launchOutsideAddress(decision.downloadUrl);
             // A blocking update leaves no way past the dialog.
             if (!decision.blocking)
                 co_return false;

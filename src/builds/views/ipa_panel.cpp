@@ -1,7 +1,6 @@
 #include "builds/views/ipa_panel.h"
 
 #include "builds/build_results.h"
-#include "commons/dev_log.h"
 #include "commons/locator.h"
 #include "commons/platform/pickers.h"
 #include "commons/platform/toast_presenter.h"
@@ -15,19 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
-
-namespace {
-
-// Only web addresses are opened: the address comes from the service, and another
-// scheme could start any program of the system.
-bool isWebAddress(const QUrl &url)
-{
-    return url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty();
-}
-
-} // namespace
 
 IpaPanel::IpaPanel(BuildResults &results, QWidget *parent)
     : QWidget(parent)
@@ -83,10 +70,7 @@ void IpaPanel::render()
 
 void IpaPanel::openLink()
 {
-    const QString address = m_results.ipaAddress().value_or(QString());
-    const QUrl url(address, QUrl::StrictMode);
-    if (!isWebAddress(url) || !locator().get<UrlLauncher>().open(url))
-        devWarning(QStringLiteral("Could not launch ") + address);
+    launchOutsideAddress(m_results.ipaAddress().value_or(QString()));
 }
 
 void IpaPanel::copyLink()

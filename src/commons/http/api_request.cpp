@@ -69,6 +69,8 @@ HttpResponse answerOf(const QNetworkReply &reply, QByteArray body)
 }
 
 constexpr qint64 readPieceSize = 256 * 1024;
+// Larger for downloads, whose speed matters and whose body is written as it comes.
+constexpr qint64 streamedReadBufferSize = 4 * 1024 * 1024;
 
 // Stops a reply from the event loop, so that it does not finish inside one of its own signals.
 void abortLater(QNetworkReply &reply)
@@ -185,8 +187,25 @@ public:
     {
     }
 
+    // The answer's head has come: a successful one is offered to the body once,
+    // with its announced size, before any of it is written.
+    void announce()
+    {
+        if (m_announced || m_refused || !isSuccessStatus())
+            return;
+        m_announced = true;
+        const qint64 announced = announcedSize(m_reply);
+        if (announced > m_limit) {
+            m_tooLarge = true;
+            return refuse();
+        }
+        if (!m_body.accept(announced))
+            refuse();
+    }
+
     void take()
     {
+        announce();
         if (m_refused)
             return;
         const QByteArray piece = m_reply.readAll();
@@ -196,7 +215,7 @@ public:
         }
         if (piece.isEmpty())
             return;
-        if (piece.size() > m_limit - m_received || announcedSize(m_reply) > m_limit) {
+        if (piece.size() > m_limit - m_received) {
             m_tooLarge = true;
             return refuse();
         }
@@ -229,6 +248,7 @@ private:
     const qint64 m_limit;
     qint64 m_received = 0;
     QByteArray m_failureBody;
+    bool m_announced = false;
     bool m_refused = false;
     bool m_tooLarge = false;
 };
@@ -472,12 +492,16 @@ QCoro::Task<APIResponse<qint64>> APIRequest::getStreamed(QString path, StreamedB
         const QNetworkRequest request = buildRequest(path, getHeaders(true));
         devLog(request.url().toString());
         ReplyPointer reply(networkAccess().get(request));
+        // Read no faster than the body takes it: otherwise the network backlog
+        // decides how much memory a long download holds.
+        reply->setReadBufferSize(streamedReadBufferSize);
         const bool owned = owner;
         if (owned)
             QObject::connect(owner, &QObject::destroyed, reply.get(), &QNetworkReply::abort, Qt::QueuedConnection);
         BodyRelay relay(*reply, body, maximumBodySize);
         // Ends with this frame, so that nothing reaches the relay once it is gone.
         const QObject relayContext;
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &relayContext, [&relay] { relay.announce(); });
         QObject::connect(reply.get(), &QNetworkReply::readyRead, &relayContext, [&relay] { relay.take(); });
         co_await reply.get();
         relay.take();

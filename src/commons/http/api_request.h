@@ -47,6 +47,9 @@ struct StreamedBody {
     std::function<bool(QByteArrayView piece)> write;
     // The bytes received so far and the size announced (-1 when unknown).
     std::function<void(qint64 received, qint64 total)> progress = [](qint64, qint64) {};
+    // Told the size a successful answer announces (-1 when unknown) before any
+    // piece arrives; false stops the transfer (it could not be stored).
+    std::function<bool(qint64 announced)> accept = [](qint64) { return true; };
 };
 
 // The largest JSON answer taken whole into memory.

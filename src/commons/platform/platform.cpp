@@ -1,8 +1,10 @@
+#include "commons/dev_log.h"
 #include "commons/locator.h"
 #include "commons/settings.h"
 #include "commons/platform/dialog_presenter.h"
 #include "commons/platform/toast_presenter.h"
 #include "commons/platform/url_launcher.h"
+#include "commons/utils/web_address.h"
 
 void showErrorToast(const QString &detail)
 {
@@ -27,6 +29,14 @@ QCoro::Task<std::optional<bool>> defaultModalFunction(QString cancelText, QStrin
 void launchUrl(const QUrl &url)
 {
     locator().get<UrlLauncher>().open(url);
+}
+
+void launchOutsideAddress(const QString &address)
+{
+    const bool opened = isOpenableAddress(address, settings().environment)
+                        && locator().get<UrlLauncher>().open(QUrl(address, QUrl::StrictMode));
+    if (!opened)
+        devWarning(QStringLiteral("Could not launch ") + loggableAddress(address));
 }
 
 QUrl documentationUrl(const QString &path)

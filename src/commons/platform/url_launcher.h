@@ -10,7 +10,12 @@ public:
     virtual bool open(const QUrl &url) = 0;
 };
 
-// Opens `url` when the system can; nothing happens otherwise.
+// Opens `url` when the system can; nothing happens otherwise. For the client's own
+// addresses (documentation, contact, the rail's links).
 void launchUrl(const QUrl &url);
+// Opens an address that came from outside the client (the service, the update feed)
+// when isOpenableAddress() allows it and the system can; otherwise writes "Could not
+// launch " and the address as the log may show it.
+void launchOutsideAddress(const QString &address);
 // A page of the documentation site, given by path.
 QUrl documentationUrl(const QString &path);
