@@ -85,8 +85,8 @@ void serveLog(int socket, qint64 bodyBytes)
     long lines = 0;
     for (; length < bodyBytes; ++lines)
         length += qint64(logLine(lines).size()) + (lines > 0 ? qint64(separator.size()) : 0);
-    std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-                       + std::to_string(length) + "\r\nConnection: close\r\n\r\n\"";
+    std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(length)
+                       + "\r\nConnection: close\r\n\r\n\"";
     if (!sendAll(socket, head))
         return;
     std::string piece;
@@ -109,8 +109,7 @@ void serveEndlessLine(int socket)
     const std::string piece(64 * 1024, 'x');
     // Until the client hangs up, or 4 GiB at most so that a client without a
     // limit still ends.
-    for (qint64 sent = 0; sent < 4096 * mebibyte && sendAll(socket, piece); sent += qint64(piece.size())) {
-    }
+    for (qint64 sent = 0; sent < 4096 * mebibyte && sendAll(socket, piece); sent += qint64(piece.size())) { }
 }
 
 [[noreturn]] void serve(int listener, qint64 logBytes)

@@ -211,12 +211,10 @@ private slots:
         QTest::addColumn<int>("linesSoFar");
         QTest::addColumn<QByteArray>("secondStream");
         const QByteArray sixLines = lineEvents(1, 6);
-        QTest::newRow("cut inside an event")
-            << sixLines << sixLines.size() - 8 << 6 << lineEvents(5, 10);
+        QTest::newRow("cut inside an event") << sixLines << sixLines.size() - 8 << 6 << lineEvents(5, 10);
         QTest::newRow("cut between events") << sixLines << sixLines.size() << 7 << lineEvents(8, 10);
         QTest::newRow("ended by the service") << lineEvents(1, 3) << qsizetype(-1) << 4 << lineEvents(4, 10);
-        QTest::newRow("log so far ahead of the stream")
-            << lineEvents(1, 2) << qsizetype(-1) << 8 << lineEvents(5, 10);
+        QTest::newRow("log so far ahead of the stream") << lineEvents(1, 2) << qsizetype(-1) << 8 << lineEvents(5, 10);
         QTest::newRow("an event of several lines half in the log so far")
             << lineEvents(1, 4) << qsizetype(-1) << 5 << numberedLines(5, 7) + lineEvents(8, 10);
         QTest::newRow("a line past the size limit")
@@ -236,7 +234,8 @@ private slots:
         first.cutAfter = cutAfter;
         m_server.queueReply("GET", streamPath, first);
         m_server.queueReply("GET", streamPath, {200, "OK", secondStream, "text/event-stream"});
-        m_server.queueReply("GET", target("api/v1/builds/c1/logs/"), TestHttpServer::json(200, "OK", logSoFar(linesSoFar)));
+        m_server.queueReply("GET", target("api/v1/builds/c1/logs/"),
+                            TestHttpServer::json(200, "OK", logSoFar(linesSoFar)));
         // Later attempts fail, so that nothing replaces the log the streams left.
         m_server.setReply("GET", streamPath, TestHttpServer::json(503, "Service Unavailable", {}));
 
@@ -264,9 +263,9 @@ private slots:
                 notices.append(viewModel.streamNotice());
         });
         QVERIFY(QTest::qWaitFor([&] { return notices.size() >= 3; }, 20000));
-        QCOMPARE(notices.first(3), QStringList({"Connection lost, reconnecting in 1 s",
-                                                 "Connection lost, reconnecting in 2 s",
-                                                 "Connection lost, reconnecting in 4 s"}));
+        QCOMPARE(notices.first(3),
+                 QStringList({"Connection lost, reconnecting in 1 s", "Connection lost, reconnecting in 2 s",
+                              "Connection lost, reconnecting in 4 s"}));
         QCOMPARE(requestsTo("events/builds/c2/logs"), 3);
     }
 

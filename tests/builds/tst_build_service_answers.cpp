@@ -65,8 +65,8 @@ private slots:
         QTest::newRow("JSON escapes") << QByteArray("\"\\\"q\\\" \\/ \\b\\f\\r\\t \\u00e9\"") << false
                                       << QStringLiteral("\"q\" / \b\f\r\t \u00e9");
         QTest::newRow("surrogate pair") << QByteArray(R"("\ud83d\ude00")") << false << QStringLiteral("\U0001F600");
-        QTest::newRow("unpaired surrogates") << QByteArray(R"("\ud83dx\ude00")") << false
-                                             << QStringLiteral("\uFFFDx\uFFFD");
+        QTest::newRow("unpaired surrogates")
+            << QByteArray(R"("\ud83dx\ude00")") << false << QStringLiteral("\uFFFDx\uFFFD");
         QTest::newRow("UTF-8 text") << QByteArray("\"caf\xC3\xA9 \xE2\x96\xB8 \xF0\x9F\x98\x80\"") << false
                                     << QStringLiteral("caf\u00E9 \u25B8 \U0001F600");
         QTest::newRow("unknown escape stands for its character") << QByteArray(R"("\a")") << false << "a";

@@ -88,9 +88,12 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("ended");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("open line") << "a\nb" << "a\nb\n";
-        QTest::newRow("closed line") << "a\n" << "a\n";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("open line") << "a\nb"
+                                   << "a\nb\n";
+        QTest::newRow("closed line") << "a\n"
+                                     << "a\n";
     }
 
     void endLine_closesAnOpenLineOnly()

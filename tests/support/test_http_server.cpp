@@ -117,8 +117,9 @@ void TestHttpServer::serve(QTcpSocket *socket)
         m_requests.append(exchange->request);
         const QByteArray route = routeKey(exchange->request.method, exchange->request.target);
         QList<Reply> &queued = m_queuedReplies[route];
-        answer(socket, !queued.isEmpty() ? queued.takeFirst()
-                                         : m_replies.value(route, json(404, "Not Found", R"({"detail": "Not found."})")));
+        answer(socket, !queued.isEmpty()
+                           ? queued.takeFirst()
+                           : m_replies.value(route, json(404, "Not Found", R"({"detail": "Not found."})")));
     };
     const qint64 paceBytes = m_paceBytes;
     // While paced, only the timer reads, a slice at a time.

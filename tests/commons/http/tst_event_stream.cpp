@@ -130,7 +130,8 @@ private slots:
         QTest::newRow("a whole line past the limit") << "data: " + repeated(limit) + "\n\n" << false << 0;
         QTest::newRow("a comment past the limit") << ":" + repeated(limit) + "\n" << false << 0;
         QTest::newRow("an event of short lines past the limit")
-            << "data: a\n\n" + QByteArray("data: " + repeated(1024 * 1024) + "\n").repeated(8) + "\n" << false << 1;
+            << "data: a\n\n" + QByteArray("data: " + repeated(1024 * 1024) + "\n").repeated(8) + "\n"
+            << false << 1;
         QTest::newRow("events each under the limit")
             << QByteArray("data: " + repeated(limit / 2) + "\n\n").repeated(3) << true << 3;
         QTest::newRow("a line at the limit") << repeated(limit - 6).prepend("data: ") + "\n\n" << true << 1;
