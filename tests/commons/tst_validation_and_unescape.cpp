@@ -108,6 +108,8 @@ private slots:
                                                                     << QStringLiteral("\u00E9!");
         QTest::newRow("malformed hex on a four-byte character") << QByteArray("\\x\xF0\x9F\x98\x80")
                                                                  << QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("NUL among four digits") << QByteArray("\\uD8\0\xD8\xA9!", 8)
+                                               << QStringLiteral("D8") + QChar(u'\0') + QStringLiteral("\u0629!");
         QTest::newRow("braced at very end") << QByteArray(R"(\u{9})")
                                             << "";
         QTest::newRow("braced then text") << QByteArray(R"(\u{9}text)")

@@ -14,6 +14,10 @@ constexpr char32_t replacementCharacter = 0xFFFD;
 // invalid or negative.
 std::optional<char32_t> hexValue(QByteArrayView digits)
 {
+    // The number parser stops at a NUL byte, which would make the escape take the
+    // bytes after it, parts of a character among them, as digits.
+    if (digits.contains('\0'))
+        return std::nullopt;
     bool ok = false;
     const qlonglong value = digits.toLongLong(&ok, 16);
     if (!ok || value < 0 || value > 0x7FFFFFFF)
