@@ -4,6 +4,7 @@
 #include "app/desktop_platform.h"
 #include "app/locale_resolution.h"
 #include "app/setup_locator.h"
+#include "commons/widgets/accessibility.h"
 #include "l10n/app_localization_delegate.h"
 #include "styles/theme.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
     localization.load(locale);
 
     Theme::apply(application);
+    installAccessibility();
 
     App app;
     registerDesktopPlatform(app.window());

@@ -1,6 +1,7 @@
 #include "commons/validation.h"
 
 #include "commons/locator.h"
+#include "commons/utils/integer_text.h"
 #include "l10n/l10n.h"
 
 #include <QRegularExpression>
@@ -23,7 +24,7 @@ std::optional<QString> validateInput(const QString &text, const ValidationRules 
             return std::nullopt;
         return rules.requiredMessage;
     }
-    bool isInteger = false;
+    const auto integer = parseInteger(text);
     switch (rules.inputKind) {
     case InputKind::text:
         break;
@@ -33,12 +34,11 @@ std::optional<QString> validateInput(const QString &text, const ValidationRules 
             return locator().get<L10n>().errorEmailWrongFormat();
         break;
     case InputKind::unsignedInteger:
-        text.toLongLong(&isInteger);
-        if (!text.isEmpty() && !isInteger)
+        if (!text.isEmpty() && !integer)
             return QStringLiteral("\"%1\" is not a valid integer").arg(text);
         break;
     case InputKind::signedInteger:
-        if (!text.isEmpty() && (text.toLongLong(&isInteger) < 0 || !isInteger))
+        if (!text.isEmpty() && (!integer || *integer < 0))
             return QStringLiteral("\"%1\" is not a valid signed integer").arg(text);
         break;
     }

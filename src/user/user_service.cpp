@@ -24,10 +24,10 @@ QCoro::Task<APIResponse<TokenModel>> login(QString email, QString password)
 
 QCoro::Task<APIResponse<TokenModel>> registerAccount(QString email, QString password, QString username)
 {
-    const QJsonObject account{{QStringLiteral("email"), email},
-                              {QStringLiteral("username"), username},
-                              {QStringLiteral("password"), password}};
-    const auto response = co_await APIRequest::post(QStringLiteral("api/v1/register/"), account, false);
+    const OrderedJsonObject account({{QStringLiteral("email"), email},
+                                     {QStringLiteral("username"), username},
+                                     {QStringLiteral("password"), password}});
+    const auto response = co_await APIRequest::postOrdered(QStringLiteral("api/v1/register/"), account, false);
     if (response.error)
         co_return APIResponse<TokenModel>::from(response);
     co_return co_await TokenManager::generateNewToken(email, password);

@@ -79,9 +79,9 @@ private slots:
         const QList<QByteArray> names{"fields", "name", "apple_id", "api_key_id", "api_issuer_id", "api_private_key"};
         for (qsizetype index = 0; index < names.size(); ++index)
             QVERIFY2(parts.at(index).first.contains("name=\"" + names.at(index) + '"'), parts.at(index).first);
-        QCOMPARE(parts.at(0).second, QByteArray("{\"api_issuer_id\":\"57246542-96fe-1a63-e053-0824d011072a\","
-                                                "\"api_key_id\":\"K9L8M7N6P5\",\"apple_id\":\"A1B2C3D4E5\","
-                                                "\"name\":\"Studio \\\"One\\\"\"}"));
+        QCOMPARE(parts.at(0).second, QByteArray("{\"name\":\"Studio \\\"One\\\"\",\"apple_id\":\"A1B2C3D4E5\","
+                                                "\"api_key_id\":\"K9L8M7N6P5\","
+                                                "\"api_issuer_id\":\"57246542-96fe-1a63-e053-0824d011072a\"}"));
         QCOMPARE(parts.at(1).second, QByteArray("Studio \"One\""));
         QCOMPARE(parts.at(2).second, QByteArray("A1B2C3D4E5"));
         QCOMPARE(parts.at(3).second, QByteArray("K9L8M7N6P5"));

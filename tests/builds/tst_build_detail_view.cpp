@@ -15,6 +15,7 @@
 #include "user/token_manager.h"
 #include "user/user_provider.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -132,6 +133,15 @@ private slots:
             return badge && badge->text() == QStringLiteral("Stopped");
         }));
         QCOMPARE(visibleChild<QLabel>(*page, "currentStepLabel")->text(), QStringLiteral("Stopped"));
+
+        // What colour and underlining show, a screen reader says.
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(visibleChild(*page, "statusBadgeLabel"))->text(QAccessible::Name),
+            QStringLiteral("Stopped"));
+        QAccessibleInterface *progress = QAccessible::queryAccessibleInterface(visibleChild(*page, "buildProgressBar"));
+        QCOMPARE(progress->text(QAccessible::Name), QStringLiteral("Build progress"));
+        QCOMPARE(progress->text(QAccessible::Description),
+                 QStringLiteral("Creation, In progress, Configuration for remote desktop, Stopped (current step)"));
     }
 
     void connectButton_withoutRustdesk_showsTheCredentials()

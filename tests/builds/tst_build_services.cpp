@@ -202,8 +202,16 @@ private slots:
         QCOMPARE(received, parts);
         QCOMPARE(receivedParts().last()["size"].toInteger(), QFileInfo(m_archive).size());
         QCOMPARE(receivedParts().last()["filename"].toString(), QStringLiteral(".app.zip"));
-        const QJsonObject fields = QJsonDocument::fromJson(values["fields"].toString().toUtf8()).object();
+        const QString fieldsText = values["fields"].toString();
+        const QJsonObject fields = QJsonDocument::fromJson(fieldsText.toUtf8()).object();
         QCOMPARE(fields.keys().size(), parts.size() - 2);
+        // The JSON text names the fields in the order of their parts.
+        qsizetype previous = -1;
+        for (const QString &name : parts.mid(1, parts.size() - 2)) {
+            const qsizetype at = fieldsText.indexOf(u'"' + name + QStringLiteral("\":"));
+            QVERIFY2(at > previous, qPrintable(fieldsText));
+            previous = at;
+        }
         if (everything) {
             QCOMPARE(values["build_number"].toString(), QStringLiteral("42"));
             QCOMPARE(fields["build_number"].toInt(), 42);

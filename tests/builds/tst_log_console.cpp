@@ -4,10 +4,12 @@
 #include "builds/log_line_store.h"
 #include "builds/views/log_console.h"
 #include "builds/views/log_view.h"
+#include "commons/widgets/accessibility.h"
 #include "fake_platform.h"
 #include "screenshots.h"
 #include "styles/theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -67,7 +69,11 @@ private:
     FakePlatform m_platform;
 
 private slots:
-    void initTestCase() { Theme::apply(*qApp); }
+    void initTestCase()
+    {
+        Theme::apply(*qApp);
+        installAccessibility();
+    }
 
     void appendsOfAFrame_areShownOnce_atTheEndWhileFollowing()
     {
@@ -217,6 +223,57 @@ private slots:
         QTest::keyClick(shown.console.view(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(shown.console.view(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(m_platform.clipboard->copied, (QStringList{"st line\nsec", "first line\nsecond line\nthird"}));
+    }
+
+    void screenReader_readsTheLinesInSight_andTheLineAtTheCursor()
+    {
+        ShownConsole shown(numberedLines(0, 500));
+        LogView *view = shown.console.view();
+        view->scrollToLine(200);
+        const qsizetype first = view->firstVisibleLine();
+        QVERIFY(first > 0);
+        const auto line = [](qsizetype index) { return QStringLiteral("line %1 of the build").arg(index); };
+
+        QAccessibleInterface *log = QAccessible::queryAccessibleInterface(view);
+        QCOMPARE(log->text(QAccessible::Name), QStringLiteral("Build log"));
+        QVERIFY(log->state().readOnly && log->state().multiLine);
+        QAccessibleTextInterface *text = log->textInterface();
+        QVERIFY(text);
+        const QString inSight = text->text(0, text->characterCount());
+        QCOMPARE(log->text(QAccessible::Value), inSight);
+        QVERIFY(inSight.startsWith(line(first) + u'\n' + line(first + 1) + u'\n'));
+        QVERIFY(shown.lineInSight(first + 10) && inSight.contains(line(first + 10)));
+        QVERIFY(!inSight.contains(line(first - 1) + u'\n'));
+
+        // A click puts the cursor on a line; a reader finds that line, in sight or not.
+        const int lineHeight = view->fontMetrics().lineSpacing();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(30, lineHeight * 3 + lineHeight / 2));
+        QCOMPARE(log->text(QAccessible::Description), line(first + 3));
+        int start = 0;
+        int end = 0;
+        QCOMPARE(text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end).trimmed(),
+                 line(first + 3));
+        view->setFollowing(true);
+        QCOMPARE(log->text(QAccessible::Description), line(first + 3));
+        QVERIFY(text->text(0, text->characterCount()).endsWith(line(499) + u'\n'));
+
+        // Selecting through the reader selects in the view.
+        text->setSelection(0, 0, 4);
+        QCOMPARE(text->selectionCount(), 1);
+        QCOMPARE(view->selectedText(), text->text(0, 4));
+
+        // The search field and every button of the console are named (the field's own
+        // clear button is Qt's).
+        shown.console.openSearch();
+        for (QWidget *control : shown.console.findChildren<QWidget *>()) {
+            const bool inField = qobject_cast<QLineEdit *>(control->parentWidget());
+            if (!inField && (qobject_cast<QToolButton *>(control) || qobject_cast<QLineEdit *>(control)))
+                QVERIFY2(!QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).isEmpty(),
+                         qPrintable(control->objectName()));
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(shown.console.findChild<QLineEdit *>("searchInput"))
+                     ->text(QAccessible::Name),
+                 QStringLiteral("Search the log"));
     }
 
     void screenshot_withASearchOpen()

@@ -6,6 +6,7 @@
 #include "builds/views/ipa_panel.h"
 #include "commons/locator.h"
 #include "commons/utils/web_address.h"
+#include "commons/widgets/accessibility.h"
 #include "commons/widgets/qr_code_view.h"
 #include "dev_log_capture.h"
 #include "fake_platform.h"
@@ -14,6 +15,7 @@
 #include "test_http_server.h"
 #include "user/token_model.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -51,6 +53,7 @@ private slots:
     void initTestCase()
     {
         Theme::apply(*qApp);
+        installAccessibility();
         qputenv("TARNIX_API_URL", m_server.address().toUtf8() + rootPath);
         m_server.setReply("GET", rootPath + "/api/v1/builds/b1/result/",
                           {200, "OK", "PK\x03\x04 archive", "application/zip"});
@@ -81,6 +84,11 @@ private slots:
         QCOMPARE(link->accessibleName(), ipaAddress);
         QCOMPARE(link->text(), QString(ipaAddress).replace("&", "&&")); // shown as written, no shortcut mark
         QVERIFY(qrCode->modules().size() >= 21);
+        // A screen reader cannot scan the code: it reads the address.
+        QAccessibleInterface *code = QAccessible::queryAccessibleInterface(qrCode);
+        QCOMPARE(code->role(), QAccessible::Graphic);
+        QCOMPARE(code->text(QAccessible::Name), QStringLiteral("QR code of the IPA address"));
+        QCOMPARE(code->text(QAccessible::Description), ipaAddress);
         keepScreenshot(&panel, "build-detail-ipa-panel");
     }
 

@@ -43,6 +43,17 @@ private slots:
         QTest::newRow("signed x") << "x" << false << "" << InputKind::signedInteger
                                   << Message("\"x\" is not a valid signed integer");
         QTest::newRow("signed 0") << "0" << false << "" << InputKind::signedInteger << valid;
+        // Integer fields read their text by the same rule as the request that sends it.
+        QTest::newRow("unsigned 0x1A") << "0x1A" << false << "" << InputKind::unsignedInteger << valid;
+        QTest::newRow("unsigned -0x1A") << "-0x1A" << false << "" << InputKind::unsignedInteger << valid;
+        QTest::newRow("unsigned 1e3") << "1e3" << false << "" << InputKind::unsignedInteger
+                                      << Message("\"1e3\" is not a valid integer");
+        QTest::newRow("signed 0X1a") << "0X1a" << false << "" << InputKind::signedInteger << valid;
+        QTest::newRow("signed with blanks around") << " 26 " << false << "" << InputKind::signedInteger << valid;
+        QTest::newRow("signed -0x1A") << "-0x1A" << false << "" << InputKind::signedInteger
+                                      << Message("\"-0x1A\" is not a valid signed integer");
+        QTest::newRow("signed beyond 64 bits") << "9223372036854775808" << false << "" << InputKind::signedInteger
+                                               << Message("\"9223372036854775808\" is not a valid signed integer");
     }
 
     void validateInput()

@@ -13,6 +13,7 @@
 #include "commons/locator.h"
 #include "commons/platform/qt_dialog_presenter.h"
 #include "commons/platform/qt_toast_presenter.h"
+#include "commons/widgets/accessibility.h"
 #include "fake_platform.h"
 #include "commons/widgets/expansion_tile_card.h"
 #include "gallery_driver.h"
@@ -193,6 +194,7 @@ private slots:
         writeProject(m_largeProject, 60'000'000); // an upload that takes a while
         m_platform = std::make_unique<FakePlatform>();
         Theme::apply(*qApp);
+        installAccessibility();
         m_service.pause(); // the first row shows the splash before the service answers
         m_app = std::make_unique<App>();
         // Toasts and dialogs are drawn, not recorded; secrets, pickers and the browser stay fakes.

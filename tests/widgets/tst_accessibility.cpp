@@ -3,6 +3,7 @@
 // controller, and Tab following the screen.
 
 #include "commons/check_box_controllers.h"
+#include "commons/widgets/accessibility.h"
 #include "commons/widgets/base_tab_view.h"
 #include "commons/widgets/check_box_list_view.h"
 #include "commons/widgets/custom_radio.h"
@@ -95,7 +96,11 @@ private:
     std::unique_ptr<FakePlatform> m_platform;
 
 private slots:
-    void initTestCase() { Theme::apply(*qApp); }
+    void initTestCase()
+    {
+        Theme::apply(*qApp);
+        installAccessibility();
+    }
     void init() { m_platform = std::make_unique<FakePlatform>(); }
 
     void labelledControl_isNamedByItsLabel_andLabelClickFocusesIt_data()
@@ -108,6 +113,16 @@ private slots:
         QTest::newRow("drop-down menu") << BuildLabelled([](const QString &label) {
             auto *menu = new DropdownMenuLabelVertical(label, QUrl("https://docs.example/"), "hint", true);
             menu->setEntries(QList<DropdownMenuLabelVertical::Entry>{{"k1", "Demo (k1)"}});
+            return Labelled{menu, menu->menu()};
+        });
+        QTest::newRow("drop-down menu showing a choice") << BuildLabelled([](const QString &label) {
+            auto *menu = new DropdownMenuLabelVertical(label, QUrl("https://docs.example/"), "hint", false);
+            menu->setEntries(QList<DropdownMenuLabelVertical::Entry>{{"release", "Release"}}, QVariant("release"));
+            return Labelled{menu, menu->menu()};
+        });
+        QTest::newRow("drop-down menu with a typed choice") << BuildLabelled([](const QString &label) {
+            auto *menu = new DropdownMenuLabelVertical(label, QUrl("https://docs.example/"), "hint", true);
+            menu->setEntries(QList<DropdownMenuLabelVertical::Entry>{{"k1", "Demo (k1)"}}, QVariant("k1"));
             return Labelled{menu, menu->menu()};
         });
         QTest::newRow("check box") << BuildLabelled([](const QString &label) {

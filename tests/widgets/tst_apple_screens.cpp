@@ -9,6 +9,7 @@
 #include "apple_holders.h"
 #include "commons/locator.h"
 #include "commons/platform/qt_dialog_presenter.h"
+#include "commons/widgets/accessibility.h"
 #include "commons/widgets/data_table.h"
 #include "commons/widgets/default_modal.h"
 #include "commons/widgets/text_form_input.h"
@@ -118,6 +119,7 @@ private slots:
         QVERIFY(m_service.isRunning());
         qputenv("TARNIX_API_URL", m_service.address().toUtf8());
         Theme::apply(*qApp);
+        installAccessibility();
     }
 
     void init()
@@ -314,6 +316,26 @@ private slots:
         view->findChild<QPushButton *>("switchFormLink")->click();
         QCOMPARE(router().sectionStack(Section::applications).last().route, Route::ApplicationsImportRoute);
         QCOMPARE(router().sectionStack(Section::applications).size(), 2);
+    }
+
+    void applicationForms_dropDownIsNamedByItsLabel_andGivesItsChoiceAsValue_data()
+    {
+        QTest::addColumn<bool>("create");
+        QTest::newRow("create") << true;
+        QTest::newRow("import") << false;
+    }
+
+    void applicationForms_dropDownIsNamedByItsLabel_andGivesItsChoiceAsValue()
+    {
+        QFETCH(bool, create);
+        QWidget *view =
+            create ? static_cast<QWidget *>(new ApplicationsCreateView(m_holders->applications, m_holders->accounts))
+                   : new ApplicationsImportView(m_holders->applications, m_holders->accounts);
+        show(view);
+        QTest::keyClicks(view->findChild<QComboBox *>("developerAccountMenu")->lineEdit(),
+                         m_holders->accounts.developerAccounts()->first().toString());
+
+        verifyDropDownsNamedByTheirLabels(view, 1);
     }
 
     void applicationForm_withoutAccounts_saysSo_andOffersToAddOne()

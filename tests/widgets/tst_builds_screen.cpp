@@ -7,6 +7,7 @@
 #include "builds/view_models/builds_view_model.h"
 #include "builds/views/builds_view.h"
 #include "commons/locator.h"
+#include "commons/widgets/accessibility.h"
 #include "commons/widgets/expansion_tile_card.h"
 #include "commons/widgets/text_form_input.h"
 #include "fake_platform.h"
@@ -83,6 +84,7 @@ private slots:
         qputenv("PATH", "/nonexistent");
         m_platform = std::make_unique<FakePlatform>();
         Theme::apply(*qApp);
+        installAccessibility();
         m_holders = std::make_unique<AppleHolders>();
         LoginViewModel login(m_holders->users);
         login.email = "demo@tarnix.local";
@@ -140,6 +142,44 @@ private slots:
         // Typing in a field reaches the view model; a click on a label focuses its input.
         page->findChild<TextFormInput *>("flavorInput")->lineEdit()->setText("staging");
         QCOMPARE(page->viewModel()->values().flavor, QStringLiteral("staging"));
+    }
+
+    void dropDowns_areNamedByTheirLabels_andGiveTheirChoiceAsValue()
+    {
+        ProjectFixture project;
+        writeProject(project, "build-type=development\nmode=debug\n");
+        BuildsView *page = showPage();
+        drop(page, project.folder());
+        QTRY_VERIFY(page->viewModel()->values().folder.has_value());
+        page->viewModel()->setSelectedApplication(m_holders->applications.applications()->first());
+        page->findChild<ExpansionTileCard *>("advancedSettingsCard")->toggle();
+        QTRY_VERIFY(shows(page, "modeMenu"));
+        QCOMPARE(page->findChild<QComboBox *>("modeMenu")->currentText(), QStringLiteral("Debug"));
+
+        verifyDropDownsNamedByTheirLabels(page, 4);
+    }
+
+    void flutterVersionMenu_underItsSourceNote_isAsTallAsTheOtherInputs_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("roomy window") << QSize(1200, 800);
+        QTest::newRow("smallest window") << QSize(800, 500);
+    }
+
+    void flutterVersionMenu_underItsSourceNote_isAsTallAsTheOtherInputs()
+    {
+        QFETCH(QSize, size);
+        ProjectFixture project;
+        writeProject(project, {});
+        BuildsView *page = showPage();
+        m_window->resize(size);
+        drop(page, project.folder());
+        QTRY_VERIFY(visibleTexts(page).contains("Version picked from the .tarnix file"));
+
+        auto *flutterVersion = page->findChild<QComboBox *>("flutterVersionMenu");
+        QTRY_COMPARE(flutterVersion->height(), page->findChild<QComboBox *>("buildTypeMenu")->height());
+        QCOMPARE(flutterVersion->height(), page->findChild<QComboBox *>("applicationMenu")->height());
+        QCOMPARE(flutterVersion->height(), flutterVersion->sizeHint().height());
     }
 
     void folderDroppedOnATextField_isTakenAsPicked_notTyped()

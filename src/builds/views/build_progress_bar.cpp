@@ -44,6 +44,7 @@ BuildProgressBar::BuildProgressBar(QWidget *parent)
     setStyleSheet(QStringLiteral("#buildProgressBar { border: 1px solid %1; border-radius: 10px; }")
                       .arg(Colors::css(Colors::inputBorder)));
     setFixedHeight(48);
+    setAccessibleName(locator().get<L10n>().buildDetailProgress());
 }
 
 void BuildProgressBar::follow(const Build &build)
@@ -52,6 +53,11 @@ void BuildProgressBar::follow(const Build &build)
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(12, 4, 12, 4);
     const QList<Step> steps = stepsOf(build);
+    // The highlight is drawn in colour only: screen readers get the steps as words.
+    QStringList said;
+    for (const Step &step : steps)
+        said.append(step.highlighted ? locator().get<L10n>().buildDetailProgressCurrentStep(step.text) : step.text);
+    setAccessibleDescription(said.join(QStringLiteral(", ")));
     for (qsizetype index = 0; index < steps.size(); ++index) {
         if (index > 0)
             row->addWidget(plainLabel(QStringLiteral("›"), strip));

@@ -28,6 +28,7 @@ IpaPanel::IpaPanel(BuildResults &results, QWidget *parent)
     outer->addWidget(m_content);
     outer->addStretch();
 
+    m_qrCode->setAccessibleName(locator().get<L10n>().buildDetailIpaQrCode());
     QLabel *text = plainLabel(locator().get<L10n>().buildDetailIPA(), m_content);
     text->setWordWrap(true);
     text->setProperty("textStyle", "titleMedium");

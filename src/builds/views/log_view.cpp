@@ -1,10 +1,13 @@
 #include "builds/views/log_view.h"
 
 #include "builds/log_line_store.h"
+#include "builds/views/log_view_accessible.h"
 #include "commons/locator.h"
 #include "commons/platform/pickers.h"
+#include "commons/widgets/accessibility.h"
 #include "styles/colors.h"
 
+#include <QAccessible>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPainter>
@@ -49,6 +52,9 @@ LogView::LogView(const LogLineStore &store, QWidget *parent)
     setStyleSheet(
         QStringLiteral("LogView, LogView QScrollBar { background: %1; }").arg(Colors::css(Colors::bottomStrip)));
 
+    static const bool accessible = (addAccessibleInterface("LogView", &LogViewAccessible::make), true);
+    Q_UNUSED(accessible)
+
     m_frame.setSingleShot(true);
     m_frame.setInterval(frameMilliseconds);
     connect(&m_frame, &QTimer::timeout, this, &LogView::refresh);
@@ -66,6 +72,7 @@ LogView::LogView(const LogLineStore &store, QWidget *parent)
         if (!m_adjusting) {
             setFollowingState(value == verticalScrollBar()->maximum());
         }
+        announceSight();
     });
     updateScrollRanges();
 }
@@ -112,7 +119,16 @@ void LogView::refresh()
         scrollToEnd();
     }
     viewport()->update();
+    announceSight();
     emit refreshed();
+}
+
+void LogView::announceSight()
+{
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::VisibleDataChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void LogView::updateScrollRanges()
@@ -143,6 +159,11 @@ int LogView::lineHeight() const
 qsizetype LogView::visibleLineCount() const
 {
     return std::max(1, viewport()->height() / lineHeight());
+}
+
+qsizetype LogView::endOfSight() const
+{
+    return std::min(m_store.lineCount(), firstVisibleLine() + visibleLineCount() + 1);
 }
 
 void LogView::resizeEvent(QResizeEvent *event)
@@ -188,7 +209,7 @@ void LogView::paintEvent(QPaintEvent *)
     const int height = lineHeight();
     const auto [selectionStart, selectionEnd] = std::minmax(m_anchor, m_cursor);
     const qsizetype first = firstVisibleLine();
-    const qsizetype last = std::min(m_store.lineCount(), first + visibleLineCount() + 1);
+    const qsizetype last = endOfSight();
     for (qsizetype index = first; index < last; ++index) {
         const QString text = m_store.line(index);
         const QRectF band(0, qreal((index - first) * height), viewport()->width(), height);

@@ -46,6 +46,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    friend class LogViewAccessible;
+
     // A place between two characters of the text.
     struct TextPosition {
         qsizetype line = 0;
@@ -59,6 +61,10 @@ private:
     void setFollowingState(bool following);
     int lineHeight() const;
     qsizetype visibleLineCount() const;
+    // Past the last line in sight, a partly shown one included.
+    qsizetype endOfSight() const;
+    // Tells screen readers that other lines are in sight.
+    void announceSight();
     TextPosition positionAt(const QPoint &point) const;
     qreal xOfColumn(const QString &text, qsizetype column) const;
 

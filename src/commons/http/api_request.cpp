@@ -315,11 +315,9 @@ std::unique_ptr<QHttpMultiPart> buildMultiPart(const QList<MultipartFile> &files
 {
     auto multiPart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
 
-    QJsonObject allFields;
-    for (const auto &[name, value] : fields)
-        allFields.insert(name, value);
+    // The JSON text of the fields keeps their order, as the parts that follow do.
     QList<QPair<QString, QString>> textFields{
-        {QStringLiteral("fields"), QString::fromUtf8(QJsonDocument(allFields).toJson(QJsonDocument::Compact))}};
+        {QStringLiteral("fields"), QString::fromUtf8(OrderedJsonObject(fields).toJson())}};
     for (const auto &[name, value] : fields) {
         if (name == u"fields")
             textFields.first().second = jsonValueText(value);

@@ -4,6 +4,7 @@
 #include "commons/widgets/form_frame.h"
 #include "commons/widgets/text_form_input.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -14,9 +15,19 @@ constexpr int columnWidth = 700;
 
 FormColumn::FormColumn(QWidget *parent)
     : QWidget(parent)
-    , m_layout(new QVBoxLayout(this))
 {
-    setMaximumWidth(columnWidth);
+    // The fields lie in a row that narrows them, rather than under a maximum width
+    // of this widget: a layout measures wrapped texts for the width it offers, which
+    // a maximum width does not narrow, so a wider offer measured them on fewer lines
+    // than they take and the column was squeezed into too little height, inputs
+    // first.
+    auto *fields = new QWidget(this);
+    fields->setMaximumWidth(columnWidth);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(fields, 1);
+    row->addStretch(0);
+    m_layout = new QVBoxLayout(fields);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(16);
 }

@@ -22,6 +22,8 @@ void QrCodeView::setText(const QString &text)
 {
     m_modules.clear();
     update();
+    // What a reader cannot scan, a screen reader says.
+    setAccessibleDescription(text);
     if (text.isEmpty())
         return;
     try {

@@ -187,6 +187,43 @@ private slots:
         QCOMPARE(shown.any(), !messages.isEmpty());
     }
 
+    void buildNumber_checkAndRequest_readTheSameInteger_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<std::optional<qint64>>("sent");
+        QTest::newRow("decimal") << "26" << true << std::optional<qint64>(26);
+        QTest::newRow("hexadecimal") << "0x1A" << true << std::optional<qint64>(26);
+        QTest::newRow("hexadecimal, capital prefix") << "0X1a" << true << std::optional<qint64>(26);
+        QTest::newRow("plus sign and blanks") << " +26 " << true << std::optional<qint64>(26);
+        QTest::newRow("zero") << "0" << true << std::optional<qint64>(0);
+        QTest::newRow("largest") << "9223372036854775807" << true << std::optional<qint64>(9223372036854775807);
+        QTest::newRow("empty") << "" << true << std::optional<qint64>();
+        // Refused by the check, so never sent; read the same way all the same.
+        QTest::newRow("negative") << "-1" << false << std::optional<qint64>(-1);
+        QTest::newRow("negative hexadecimal") << "-0x1A" << false << std::optional<qint64>(-26);
+        QTest::newRow("exponent") << "1e3" << false << std::optional<qint64>();
+        QTest::newRow("fraction") << "2.5" << false << std::optional<qint64>();
+        QTest::newRow("prefix alone") << "0x" << false << std::optional<qint64>();
+        QTest::newRow("beyond 64 bits") << "9223372036854775808" << false << std::optional<qint64>();
+        QTest::newRow("hexadecimal beyond 64 bits") << "0x10000000000000000" << false << std::optional<qint64>();
+        QTest::newRow("two numbers") << "1 2" << false << std::optional<qint64>();
+    }
+
+    void buildNumber_checkAndRequest_readTheSameInteger()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        QFETCH(std::optional<qint64>, sent);
+        StartFormValues values = validValues();
+        values.buildNumber = text;
+        const auto message = validateStartFields(values, {true, false}).buildNumber;
+        QCOMPARE(!message.has_value(), accepted);
+        if (message)
+            QCOMPARE(*message, QStringLiteral("\"%1\" is not a valid signed integer").arg(text));
+        QCOMPARE(startRequestOf(values).buildNumber, sent);
+    }
+
     void tunnel_fromTheFormsPorts_data()
     {
         QTest::addColumn<QString>("buildType");

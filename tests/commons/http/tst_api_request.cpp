@@ -298,7 +298,9 @@ private slots:
         QCOMPARE(request.header("Authorization"), "JWT " + token);
         QCOMPARE(request.header("Platform"), QByteArray("linux"));
         QVERIFY(request.body.contains(R"(name="fields")"));
-        QVERIFY(request.body.contains(R"({"build_number":7,"build_type":"ad-hoc","save":false})"));
+        // The JSON text keeps the fields' order.
+        QVERIFY(request.body.contains(
+            "name=\"fields\"\r\n\r\n{\"build_type\":\"ad-hoc\",\"build_number\":7,\"save\":false}\r\n"));
         QVERIFY(request.body.contains("name=\"build_number\"\r\n\r\n7\r\n"));
         QVERIFY(request.body.contains("name=\"save\"\r\n\r\nfalse\r\n"));
         QVERIFY(request.body.contains("name=\"source\"; filename=\""));
