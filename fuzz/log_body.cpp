@@ -1,0 +1,45 @@
+// The whole-log answer, decoded as it arrives.
+#include "fuzz_input.h"
+
+#include "builds/log_body_decoder.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+std::optional<QByteArray> decoded(QByteArrayView body, qsizetype chunkSize)
+{
+    LogBodyDecoder decoder;
+    QByteArray text;
+    for (qsizetype position = 0; position < body.size(); position += chunkSize) {
+        if (!decoder.feed(body.sliced(position, std::min(chunkSize, body.size() - position)), text))
+            return std::nullopt;
+    }
+    if (!decoder.finish(text))
+        return std::nullopt;
+    return text;
+}
+
+bool isUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(bytes);
+    return !decoder.hasError();
+}
+
+} // namespace
+
+// The first byte chooses the size of the pieces the rest arrives in, as the network cuts it.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const QByteArray body = bytesOf(data + 1, size - 1);
+    const std::optional<QByteArray> text = decoded(body, data[0] + 1);
+    require(text == decoded(body, body.size() + 1), "the text does not depend on how the body is cut");
+    require(!text || isUtf8(*text), "a decoded log is UTF-8");
+    return 0;
+}
