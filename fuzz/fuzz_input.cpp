@@ -4,6 +4,7 @@
 #include "l10n/l10n.h"
 
 #include <QLoggingCategory>
+#include <QStringDecoder>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,13 @@ QByteArray bytesOf(const uint8_t *data, size_t size)
 QString textOf(const uint8_t *data, size_t size)
 {
     return QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+bool isUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(bytes);
+    return !decoder.hasError();
 }
 
 void require(bool holds, const char *promise)

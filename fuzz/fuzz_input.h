@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstddef>
@@ -11,6 +12,9 @@ QByteArray bytesOf(const uint8_t *data, size_t size);
 
 // The fuzzer's input read as UTF-8, the way the client reads files and answers.
 QString textOf(const uint8_t *data, size_t size);
+
+// Whether `bytes` are well-formed UTF-8.
+bool isUtf8(QByteArrayView bytes);
 
 // Ends the run as a finding when a promise of the parser does not hold for the input.
 void require(bool holds, const char *promise);

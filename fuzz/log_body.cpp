@@ -3,8 +3,6 @@
 
 #include "builds/log_body_decoder.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
 #include <optional>
 
@@ -21,13 +19,6 @@ std::optional<QByteArray> decoded(QByteArrayView body, qsizetype chunkSize)
     if (!decoder.finish(text))
         return std::nullopt;
     return text;
-}
-
-bool isUtf8(QByteArrayView bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(bytes);
-    return !decoder.hasError();
 }
 
 } // namespace
