@@ -49,7 +49,11 @@ bool processRunOnce()
     return std::exchange(shown, true);
 }
 
-// The feed's items; none when it fails or stays silent for `timeLimit`.
+// A feed of many versions is a few kilobytes; a larger answer is not a feed.
+constexpr qint64 appcastSizeLimit = 4 * 1024 * 1024;
+
+// The feed's items; none when it fails, is larger than `appcastSizeLimit` or stays
+// silent for `timeLimit`.
 QCoro::Task<QList<AppcastItem>> fetchAppcast(std::chrono::milliseconds timeLimit)
 {
     QNetworkRequest request(QUrl(settings().base + QStringLiteral("/tarnix-desktop/tarnix-desktop-appcast/")));
@@ -57,9 +61,34 @@ QCoro::Task<QList<AppcastItem>> fetchAppcast(std::chrono::milliseconds timeLimit
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(networkAccess().get(request),
                                                                     [](QNetworkReply *r) { r->deleteLater(); });
+    // Read as it comes, no faster than it is taken, so that an answer past the
+    // limit is given up without being held.
+    reply->setReadBufferSize(64 * 1024);
+    QByteArray body;
+    bool tooLarge = false;
+    // Ends with this frame, so that nothing reaches `body` once it is gone.
+    const QObject readContext;
+    const auto take = [&body, &tooLarge, feed = reply.get()] {
+        if (tooLarge)
+            return;
+        body += feed->readAll();
+        if (body.size() <= appcastSizeLimit
+            && feed->header(QNetworkRequest::ContentLengthHeader).toLongLong() <= appcastSizeLimit)
+            return;
+        tooLarge = true;
+        body.clear();
+        // Later, so that the reply does not finish inside its own signal.
+        QMetaObject::invokeMethod(feed, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &readContext, take);
     if (!co_await qCoro(reply.get()).waitForFinished(timeLimit)) {
         devWarning(QStringLiteral("update feed did not answer in time"));
         reply->abort();
+        co_return {};
+    }
+    take();
+    if (tooLarge) {
+        devWarning(QStringLiteral("update feed ignored: its answer is larger than %1 bytes").arg(appcastSizeLimit));
         co_return {};
     }
     if (reply->error() != QNetworkReply::NoError) {
@@ -67,7 +96,7 @@ QCoro::Task<QList<AppcastItem>> fetchAppcast(std::chrono::milliseconds timeLimit
         co_return {};
     }
     auto decoder = QStringDecoder(QStringDecoder::Utf8);
-    co_return parseAppcast(decoder(reply->readAll()));
+    co_return parseAppcast(decoder(body));
 }
 
 } // namespace

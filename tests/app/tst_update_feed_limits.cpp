@@ -1,9 +1,10 @@
-// The update check against a feed server that accepts and never answers.
+// The update check against a feed server that never answers, or answers too much.
 
 #include "app/app_router.h"
 #include "app/update_check.h"
 #include "app/view_models/splash_view_model.h"
 #include "commons/locator.h"
+#include "dev_log_capture.h"
 #include "fake_platform.h"
 #include "test_http_server.h"
 #include "user/user_provider.h"
@@ -18,6 +19,17 @@ namespace {
 
 const QByteArray feedPath = "/tarnix-desktop/tarnix-desktop-appcast/";
 
+// A feed that offers a newer version, then runs on past any sensible size.
+QByteArray oversizedFeed()
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\" "
+           "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>"
+           "<item><title>tarnix-desktop 9.0.0</title><sparkle:version>9.0.0</sparkle:version>"
+           "<enclosure url=\"https://tarnix.io/download/9.0.0\" sparkle:os=\"linux\" length=\"1\"/></item>"
+           "<!--"
+           + QByteArray(16 * 1024 * 1024, ' ') + "--></channel></rss>";
+}
+
 } // namespace
 
 class TestUpdateFeedLimits : public QObject {
@@ -28,9 +40,10 @@ private:
     TestHttpServer m_feed;
 
 private slots:
-    void initTestCase()
+    void initTestCase() { qputenv("TARNIX_BASE_URL", m_feed.address().toUtf8()); }
+
+    void init()
     {
-        qputenv("TARNIX_BASE_URL", m_feed.address().toUtf8());
         m_feed.setReply("GET", feedPath, TestHttpServer::Reply{.stall = TestHttpServer::Stall::beforeAnswer});
     }
 
@@ -49,6 +62,34 @@ private slots:
         QCOMPARE(m_feed.requests().size(), 1);
         QVERIFY(platform.updates->offers.isEmpty());
         QCOMPARE(locator().get<AppRouter>().top(), AppRouter::Route::LoginRoute);
+    }
+
+    void oversizedFeed_isDropped_andNotReadToItsEnd_data()
+    {
+        QTest::addColumn<TestHttpServer::Framing>("framing");
+        QTest::newRow("announced by its Content-Length") << TestHttpServer::Framing::contentLength;
+        QTest::newRow("sent until the connection closes") << TestHttpServer::Framing::close;
+    }
+
+    void oversizedFeed_isDropped_andNotReadToItsEnd()
+    {
+        QFETCH(TestHttpServer::Framing, framing);
+        m_feed.clearRequests();
+        m_feed.setReply(
+            "GET", feedPath,
+            TestHttpServer::Reply{.body = oversizedFeed(), .contentType = "application/xml", .framing = framing});
+        QSettings preferences(m_folder.filePath("oversized.ini"), QSettings::IniFormat);
+        UpdateCheck check(preferences, {"linux", "12"}, "1.0.4", false);
+        DevLogCapture log;
+
+        const UpdateDecision decision = QCoro::waitFor(check.run());
+
+        QVERIFY(!decision.showDialog);
+        QVERIFY(log.contains(QStringLiteral("update feed ignored: its answer is larger than 4194304 bytes")));
+        QTRY_VERIFY(m_feed.deliveries().value(0).ended);
+        const TestHttpServer::Delivery delivery = m_feed.deliveries().first();
+        QVERIFY2(delivery.sent < delivery.size / 2,
+                 qPrintable(QStringLiteral("%1 of %2 bytes sent").arg(delivery.sent).arg(delivery.size)));
     }
 
     void checkGoneWhileTheFeedIsAwaited_decidesFromWhatItHadRead()
