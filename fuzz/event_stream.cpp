@@ -4,16 +4,16 @@
 #include "builds/log_event.h"
 #include "commons/http/event_stream_parser.h"
 
-#include <algorithm>
-
 namespace {
 
 QList<ServerSentEvent> eventsOf(QByteArrayView stream, qsizetype chunkSize)
 {
     EventStreamParser parser;
     QList<ServerSentEvent> events;
-    for (qsizetype position = 0; position < stream.size(); position += chunkSize)
-        parser.feed(stream.sliced(position, std::min(chunkSize, stream.size() - position)), events);
+    inPieces(stream, chunkSize, [&](QByteArrayView piece) {
+        parser.feed(piece, events);
+        return true;
+    });
     return events;
 }
 

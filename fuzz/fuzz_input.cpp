@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,6 +19,15 @@ QByteArray bytesOf(const uint8_t *data, size_t size)
 QString textOf(const uint8_t *data, size_t size)
 {
     return QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+bool inPieces(QByteArrayView bytes, qsizetype pieceSize, const std::function<bool(QByteArrayView)> &take)
+{
+    for (qsizetype position = 0; position < bytes.size(); position += pieceSize) {
+        if (!take(bytes.sliced(position, std::min(pieceSize, bytes.size() - position))))
+            return false;
+    }
+    return true;
 }
 
 bool isUtf8(QByteArrayView bytes)

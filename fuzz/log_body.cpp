@@ -3,7 +3,6 @@
 
 #include "builds/log_body_decoder.h"
 
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -12,11 +11,8 @@ std::optional<QByteArray> decoded(QByteArrayView body, qsizetype chunkSize)
 {
     LogBodyDecoder decoder;
     QByteArray text;
-    for (qsizetype position = 0; position < body.size(); position += chunkSize) {
-        if (!decoder.feed(body.sliced(position, std::min(chunkSize, body.size() - position)), text))
-            return std::nullopt;
-    }
-    if (!decoder.finish(text))
+    if (!inPieces(body, chunkSize, [&](QByteArrayView piece) { return decoder.feed(piece, text); })
+        || !decoder.finish(text))
         return std::nullopt;
     return text;
 }

@@ -2,6 +2,7 @@
 
 #include "commons/settings.h"
 #include "commons/dev_log.h"
+#include "commons/http/bounded_body.h"
 #include "commons/http/network_access.h"
 #include "commons/utils/web_address.h"
 
@@ -61,33 +62,14 @@ QCoro::Task<QList<AppcastItem>> fetchAppcast(std::chrono::milliseconds timeLimit
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(networkAccess().get(request),
                                                                     [](QNetworkReply *r) { r->deleteLater(); });
-    // Read as it comes, no faster than it is taken, so that an answer past the
-    // limit is given up without being held.
-    reply->setReadBufferSize(64 * 1024);
-    QByteArray body;
-    bool tooLarge = false;
-    // Ends with this frame, so that nothing reaches `body` once it is gone.
-    const QObject readContext;
-    const auto take = [&body, &tooLarge, feed = reply.get()] {
-        if (tooLarge)
-            return;
-        body += feed->readAll();
-        if (body.size() <= appcastSizeLimit
-            && feed->header(QNetworkRequest::ContentLengthHeader).toLongLong() <= appcastSizeLimit)
-            return;
-        tooLarge = true;
-        body.clear();
-        // Later, so that the reply does not finish inside its own signal.
-        QMetaObject::invokeMethod(feed, &QNetworkReply::abort, Qt::QueuedConnection);
-    };
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &readContext, take);
+    BoundedBody body(*reply, appcastSizeLimit);
     if (!co_await qCoro(reply.get()).waitForFinished(timeLimit)) {
         devWarning(QStringLiteral("update feed did not answer in time"));
         reply->abort();
         co_return {};
     }
-    take();
-    if (tooLarge) {
+    body.take();
+    if (body.tooLarge()) {
         devWarning(QStringLiteral("update feed ignored: its answer is larger than %1 bytes").arg(appcastSizeLimit));
         co_return {};
     }
@@ -96,7 +78,7 @@ QCoro::Task<QList<AppcastItem>> fetchAppcast(std::chrono::milliseconds timeLimit
         co_return {};
     }
     auto decoder = QStringDecoder(QStringDecoder::Utf8);
-    co_return parseAppcast(decoder(body));
+    co_return parseAppcast(decoder(body.takeBody()));
 }
 
 } // namespace

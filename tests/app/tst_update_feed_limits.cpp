@@ -27,7 +27,7 @@ QByteArray oversizedFeed()
            "<item><title>tarnix-desktop 9.0.0</title><sparkle:version>9.0.0</sparkle:version>"
            "<enclosure url=\"https://tarnix.io/download/9.0.0\" sparkle:os=\"linux\" length=\"1\"/></item>"
            "<!--"
-           + QByteArray(16 * 1024 * 1024, ' ') + "--></channel></rss>";
+           + QByteArray(32 * 1024 * 1024, ' ') + "--></channel></rss>";
 }
 
 } // namespace

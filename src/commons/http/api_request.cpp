@@ -1,4 +1,5 @@
 #include "commons/http/api_request.h"
+#include "commons/http/bounded_body.h"
 
 #include "commons/locator.h"
 #include "commons/settings.h"
@@ -68,25 +69,8 @@ HttpResponse answerOf(const QNetworkReply &reply, QByteArray body)
     return response;
 }
 
-constexpr qint64 readPieceSize = 256 * 1024;
-// Larger for downloads, whose speed matters and whose body is written as it comes.
+// For downloads, whose speed matters and whose body is written as it comes.
 constexpr qint64 streamedReadBufferSize = 4 * 1024 * 1024;
-
-// Stops a reply from the event loop, so that it does not finish inside one of its own signals.
-void abortLater(QNetworkReply &reply)
-{
-    QMetaObject::invokeMethod(&reply, &QNetworkReply::abort, Qt::QueuedConnection);
-}
-
-// The size of the body as sent, when the answer says it and the body arrives as
-// sent (not compressed on the way); -1 otherwise.
-qint64 announcedSize(const QNetworkReply &reply)
-{
-    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
-    if (!length.isValid() || reply.hasRawHeader("Content-Encoding"))
-        return -1;
-    return length.toLongLong();
-}
 
 RequestFailure tooLargeFailure(qint64 limit)
 {
@@ -95,68 +79,13 @@ RequestFailure tooLargeFailure(qint64 limit)
                           locator().get<L10n>().requestAnswerTooLargeDetail(size)};
 }
 
-// Takes the body of an answer as it arrives, up to `limit` bytes. An answer that
-// announces or sends more is given up at once and its later pieces are dropped:
-// whatever it says of its size, no more than the limit and one piece is ever held.
-class BoundedBody {
-public:
-    BoundedBody(QNetworkReply &reply, qint64 limit)
-        : m_reply(reply)
-        , m_limit(limit)
-    {
-    }
-
-    // When the answer's head is in.
-    void checkAnnounced()
-    {
-        const qint64 announced = announcedSize(m_reply);
-        if (announced > m_limit)
-            giveUp();
-        else if (announced > 0)
-            m_body.reserve(announced); // one allocation for a large body, not a series of copies
-    }
-
-    void take()
-    {
-        if (!m_reply.isOpen()) // given up
-            return;
-        const QByteArray piece = m_reply.readAll();
-        if (m_tooLarge)
-            return;
-        if (piece.size() > m_limit - m_body.size())
-            return giveUp();
-        m_body += piece;
-    }
-
-    bool tooLarge() const { return m_tooLarge; }
-    QByteArray takeBody() { return std::exchange(m_body, {}); }
-
-private:
-    void giveUp()
-    {
-        m_tooLarge = true;
-        m_body = QByteArray();
-        abortLater(m_reply);
-    }
-
-    QNetworkReply &m_reply;
-    const qint64 m_limit;
-    QByteArray m_body;
-    bool m_tooLarge = false;
-};
-
 // Waits for the whole answer, within `limits`.
 QCoro::Task<HttpResponse> receive(QNetworkReply *rawReply, RequestLimits limits)
 {
     ReplyPointer reply(rawReply);
-    // The network is read no faster than the body is taken, so that an answer
-    // given up has not been pulled in whole behind the scenes.
-    reply->setReadBufferSize(readPieceSize);
     BoundedBody body(*reply, limits.maximumBodySize);
-    // Ends with this frame, so that nothing reaches the body once it is gone.
+    // Ends with this frame, so that the deadline reaches nothing once it is gone.
     const QObject context;
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &context, [&body] { body.checkAnnounced(); });
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &context, [&body] { body.take(); });
     QTimer deadline;
     bool late = false;
     if (limits.overallTimeLimit) {
