@@ -173,20 +173,28 @@ QCoro::Task<> BuildDetailViewModel::fetchBuildInfo()
     emit changed();
 }
 
-QCoro::Task<> BuildDetailViewModel::fetchLogs()
+QCoro::Task<std::unique_ptr<LogLineStore>> BuildDetailViewModel::fetchWholeLog()
 {
-    QPointer self(this);
     // Fetched aside, so that the log shown stays whole until the answer is; a
     // child, so that the fetch stops when the page goes.
     QPointer fetched(new LogLineStore(this));
     const auto response = co_await BuildServices::getLogs(buildKey(), *fetched);
+    std::unique_ptr<LogLineStore> answer(fetched.data());
+    if (response.error)
+        answer.reset();
+    co_return answer;
+}
+
+QCoro::Task<> BuildDetailViewModel::fetchLogs()
+{
+    QPointer self(this);
+    const auto answer = co_await fetchWholeLog();
     if (!self)
         co_return;
-    const std::unique_ptr<LogLineStore> answer(fetched.data());
-    if (response.error)
-        m_logs.reset(QStringLiteral("Log file does not exist"));
-    else
+    if (answer)
         m_logs.takeFrom(*answer);
+    else
+        m_logs.reset(QStringLiteral("Log file does not exist"));
     emit changed();
 }
 
@@ -221,15 +229,13 @@ QCoro::Task<> BuildDetailViewModel::takeLogSoFar()
     QPointer self(this);
     const quint64 generation = m_streamGeneration;
     m_takingLog = true;
-    QPointer fetched(new LogLineStore(this));
-    const auto response = co_await BuildServices::getLogs(buildKey(), *fetched);
+    const auto answer = co_await fetchWholeLog();
     if (!self)
         co_return;
-    const std::unique_ptr<LogLineStore> answer(fetched.data());
     if (generation != m_streamGeneration)
         co_return; // the page closed the stream, or opened another, meanwhile
     m_takingLog = false;
-    if (response.error) {
+    if (!answer) {
         // Without the log so far the stream's lines would leave a gap: all again later.
         closeLogsStream();
         reopenLater();

@@ -16,6 +16,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class BuildProvider;
@@ -55,6 +56,8 @@ public:
     bool isRunning() const;
 
     QCoro::Task<> fetchBuildInfo();
+    // The whole log, or none when it could not be fetched.
+    QCoro::Task<std::unique_ptr<LogLineStore>> fetchWholeLog();
     QCoro::Task<> fetchLogs();
     void startLogsStream();
     void closeLogsStream();
