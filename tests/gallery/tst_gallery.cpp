@@ -268,6 +268,12 @@ private slots:
                       });
         });
         row("build-detail", [](GalleryDriver &d) {
+            // The start the row above left uploading is called off, so that its
+            // page cannot come up over a later row's.
+            if (d.find("cancelStartButton")
+                && !(d.click("cancelStartButton")
+                     && d.waitUntil("the start to end", [&d] { return !d.find("cancelStartButton"); })))
+                return false;
             const QVariant arguments = listedBuildArguments(d, "ad hoc", "succeeded");
             return arguments.isValid() && d.show(Route::BuildDetailRoute, arguments) && d.waitFor("buildStatePanel");
         });
