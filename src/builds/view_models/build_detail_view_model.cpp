@@ -3,12 +3,10 @@
 #include "builds/build_provider.h"
 #include "builds/build_services.h"
 #include "builds/connection_rows.h"
-#include "builds/log_event.h"
 #include "builds/rustdesk_launcher.h"
 #include "builds/tunnel/host_key_pins.h"
 #include "commons/detached.h"
 #include "commons/dev_log.h"
-#include "commons/http/event_stream_client.h"
 #include "commons/locator.h"
 #include "commons/page_exits.h"
 #include "commons/platform/dialog_presenter.h"
@@ -24,20 +22,6 @@
 namespace {
 
 const QString logsStart = QStringLiteral("----- Start of the logs -----\n");
-
-constexpr int firstReconnectDelay = 1000;
-constexpr int longestReconnectDelay = 30'000;
-
-bool isFinal(const std::optional<QString> &statusCode)
-{
-    return statusCode == u"stopped" || statusCode == u"failed" || statusCode == u"succeeded";
-}
-
-bool isRunningCode(const std::optional<QString> &statusCode)
-{
-    return statusCode == u"created" || statusCode == u"waiting_instance" || statusCode == u"in_progress"
-           || statusCode == u"config";
-}
 
 // The machine's SSH and VNC ports are taken; the tunnel then uses its own port there too.
 int remotePortFor(const TunnelInformation &tunnel)
@@ -63,18 +47,18 @@ BuildDetailViewModel::BuildDetailViewModel(BuildProvider &buildProvider, Build b
                                            QObject *parent)
     : QObject(parent)
     , m_buildProvider(buildProvider)
-    , m_openedBuild(std::move(buildObj))
+    , m_follower(std::move(buildObj), !previewFromList, logsStart)
     , m_tunnelInformation(std::move(tunnelInformation))
     , m_previewFromList(previewFromList)
-    , m_takeLogOnOpen(previewFromList)
-    , m_reconnectBaseDelay(firstReconnectDelay)
-    , m_reconnectDelay(firstReconnectDelay)
 {
-    m_logs.reset(logsStart);
-    m_reopenTimer.setSingleShot(true);
-    connect(&m_reopenTimer, &QTimer::timeout, this, [this] {
-        if (!m_stream && !m_exitStarted && !isFinished())
-            openLogsStream();
+    m_follower.setFinalStep([this] { return fetchFinalResults(); });
+    connect(&m_follower, &BuildFollower::changed, this, &BuildDetailViewModel::changed);
+    connect(&m_follower, &BuildFollower::informationChanged, this, &BuildDetailViewModel::informationChanged);
+    connect(&m_follower, &BuildFollower::buildBecameFinal, this, &BuildDetailViewModel::buildBecameFinal);
+    connect(&m_follower, &BuildFollower::statusReceived, this, &BuildDetailViewModel::followStatus);
+    connect(&m_follower, &BuildFollower::buildFetched, this, [this] {
+        m_loading = false;
+        emit changed();
     });
     connect(&m_tunnel, &TunnelAttempts::changed, this, &BuildDetailViewModel::changed);
     startDetached(start(), this);
@@ -87,29 +71,19 @@ BuildDetailViewModel::~BuildDetailViewModel()
 
 QString BuildDetailViewModel::buildKey() const
 {
-    return m_openedBuild.key.value_or(QString());
-}
-
-bool BuildDetailViewModel::isRunning() const
-{
-    return isRunningCode(m_currentBuild ? m_currentBuild->statusCode : m_openedBuild.statusCode);
-}
-
-bool BuildDetailViewModel::isFinished() const
-{
-    return isFinal(m_currentBuild ? m_currentBuild->statusCode : m_openedBuild.statusCode);
+    return openedBuild().key.value_or(QString());
 }
 
 QCoro::Task<> BuildDetailViewModel::start()
 {
     QPointer self(this);
     m_loading = true;
-    if (!isFinal(m_openedBuild.statusCode)) {
+    if (!isFinalStatus(openedBuild().statusCode)) {
         if (m_previewFromList) {
             co_await fetchLogs();
             if (!self)
                 co_return;
-            if (m_openedBuild.isConfig()) {
+            if (openedBuild().isConfig()) {
                 co_await buildConnect();
                 if (!self)
                     co_return;
@@ -117,253 +91,20 @@ QCoro::Task<> BuildDetailViewModel::start()
         }
         startLogsStream();
     }
-    requestBuildInfo();
+    m_follower.requestBuildInfo();
 }
 
-void BuildDetailViewModel::setReconnectBaseDelay(int milliseconds)
+QCoro::Task<> BuildDetailViewModel::fetchFinalResults()
 {
-    m_reconnectBaseDelay = milliseconds;
-    m_reconnectDelay = milliseconds;
+    const Build &build = *currentBuild();
+    if (build.hasSucceeded() && build.isAdHoc())
+        co_await m_results.fetchIPA(buildKey());
 }
 
-void BuildDetailViewModel::requestBuildInfo()
+void BuildDetailViewModel::followStatus(const QByteArray &data)
 {
-    if (m_fetchRunning) {
-        m_fetchWaiting = true;
-        return;
-    }
-    m_fetchRunning = true;
-    startDetached(runBuildInfoFetches(), this);
-}
-
-QCoro::Task<> BuildDetailViewModel::runBuildInfoFetches()
-{
-    QPointer self(this);
-    do {
-        m_fetchWaiting = false;
-        co_await fetchBuildInfo();
-        if (!self)
-            co_return;
-    } while (m_fetchWaiting);
-    m_fetchRunning = false;
-}
-
-QCoro::Task<> BuildDetailViewModel::fetchBuildInfo()
-{
-    QPointer self(this);
-    const quint64 generation = ++m_buildGeneration;
-    const auto response = co_await BuildServices::fetchBuild(buildKey());
-    if (!self || response.error || generation != m_buildGeneration)
-        co_return;
-    setCurrentBuild(*response.data);
-    if (isFinal(m_currentBuild->statusCode)) {
-        // Closed first: the fetched log is complete, and a log event arriving
-        // after it would repeat its end.
-        closeLogsStream();
-        co_await fetchLogs();
-        if (!self)
-            co_return;
-        if (m_currentBuild->hasSucceeded() && m_currentBuild->isAdHoc()) {
-            co_await m_results.fetchIPA(buildKey());
-            if (!self)
-                co_return;
-        }
-    }
-    m_loading = false;
-    emit changed();
-}
-
-QCoro::Task<std::unique_ptr<LogLineStore>> BuildDetailViewModel::fetchWholeLog()
-{
-    // Fetched aside, so that the log shown stays whole until the answer is; a
-    // child, so that the fetch stops when the page goes.
-    QPointer fetched(new LogLineStore(this));
-    const auto response = co_await BuildServices::getLogs(buildKey(), *fetched);
-    std::unique_ptr<LogLineStore> answer(fetched.data());
-    if (response.error)
-        answer.reset();
-    co_return answer;
-}
-
-QCoro::Task<> BuildDetailViewModel::fetchLogs()
-{
-    QPointer self(this);
-    const auto answer = co_await fetchWholeLog();
-    if (!self)
-        co_return;
-    if (answer)
-        m_logs.takeFrom(*answer);
-    else
-        m_logs.reset(QStringLiteral("Log file does not exist"));
-    emit changed();
-}
-
-void BuildDetailViewModel::startLogsStream()
-{
-    closeLogsStream();
-    openLogsStream();
-}
-
-void BuildDetailViewModel::openLogsStream()
-{
-    const quint64 generation = ++m_streamGeneration;
-    const bool takeLog = std::exchange(m_takeLogOnOpen, true);
-    m_holdingEvents = takeLog;
-    m_heldEvents.clear();
-    m_stream = BuildServices::buildSSEClient(buildKey(), this);
-    connect(m_stream, &EventStreamClient::opened, this, [this, takeLog, generation] {
-        m_streamNotice.clear();
-        emit changed();
-        // Asked once the service streams, so that the log so far and the
-        // stream overlap rather than leave a gap.
-        if (takeLog && generation == m_streamGeneration)
-            startDetached(takeLogSoFar(), this);
-    });
-    connect(m_stream, &EventStreamClient::eventsReceived, this, &BuildDetailViewModel::handleEvents);
-    connect(m_stream, &EventStreamClient::ended, this, &BuildDetailViewModel::streamEnded);
-    emit changed();
-}
-
-QCoro::Task<> BuildDetailViewModel::takeLogSoFar()
-{
-    QPointer self(this);
-    const quint64 generation = m_streamGeneration;
-    m_takingLog = true;
-    const auto answer = co_await fetchWholeLog();
-    if (!self)
-        co_return;
-    if (generation != m_streamGeneration)
-        co_return; // the page closed the stream, or opened another, meanwhile
-    m_takingLog = false;
-    if (!answer) {
-        // Without the log so far the stream's lines would leave a gap: all again later.
-        closeLogsStream();
-        reopenLater();
-        co_return;
-    }
-    m_logs.takeFrom(*answer);
-    m_logs.endLine();
-    m_shownLines = m_logs.lineCount() - 1;
-    m_holdingEvents = false;
-    for (const ServerSentEvent &event : std::exchange(m_heldEvents, {}))
-        appendNewLines(event, m_pendingLogLines);
-    flushLogLines();
-    // A stream lost meanwhile is opened again once its lines are in.
-    if (!m_stream)
-        reopenLater();
-    emit changed();
-}
-
-void BuildDetailViewModel::streamEnded(const QString &failure)
-{
-    if (!failure.isEmpty())
-        devWarning(QStringLiteral("ERROR : ") + failure);
-    if (m_exitStarted || isFinished()) {
-        closeLogsStream();
-        emit changed();
-        return;
-    }
-    // What it delivered still joins the log when the log so far arrives.
-    m_stream->deleteLater();
-    m_stream = nullptr;
-    // The build may have moved on meanwhile; the stream comes back after a while.
-    requestBuildInfo();
-    if (m_takingLog)
-        emit changed();
-    else
-        reopenLater();
-}
-
-void BuildDetailViewModel::reopenLater()
-{
-    const int delay = m_reconnectDelay;
-    m_reconnectDelay = std::min(delay * 2, longestReconnectDelay);
-    const int seconds = (delay + 999) / 1000;
-    m_streamNotice = locator().get<L10n>().buildDetailLogsReconnecting(QString::number(seconds));
-    m_reopenTimer.start(delay);
-    emit changed();
-}
-
-void BuildDetailViewModel::closeLogsStream()
-{
-    ++m_streamGeneration;
-    m_takingLog = false;
-    m_holdingEvents = false;
-    m_heldEvents.clear();
-    m_reopenTimer.stop();
-    m_streamNotice.clear();
-    if (!m_stream)
-        return;
-    m_stream->close();
-    m_stream->deleteLater();
-    m_stream = nullptr;
-}
-
-void BuildDetailViewModel::handleEvents(const QList<ServerSentEvent> &events)
-{
-    // A stream that delivers works again: the next loss waits the least.
-    if (!events.isEmpty())
-        m_reconnectDelay = m_reconnectBaseDelay;
-    // The log lines of a batch reach the console in one piece; the page itself
-    // only changes with the build's status.
-    bool statusChanged = false;
-    for (const ServerSentEvent &event : events) {
-        logServerSentEvent(event);
-        if (event.event == u"log") {
-            if (m_holdingEvents)
-                m_heldEvents.append(event);
-            else
-                appendNewLines(event, m_pendingLogLines);
-            continue;
-        }
-        if (event.event == u"status" || event.event == u"substatus") {
-            flushLogLines();
-            if (event.data.contains("config"))
-                startDetached(buildConnect(), this);
-            requestBuildInfo();
-            statusChanged = true;
-        }
-    }
-    flushLogLines();
-    if (statusChanged)
-        emit changed();
-}
-
-void BuildDetailViewModel::flushLogLines()
-{
-    m_logs.appendUtf8(m_pendingLogLines);
-    m_pendingLogLines.resize(0);
-}
-
-void BuildDetailViewModel::appendNewLines(const ServerSentEvent &event, QByteArray &lines)
-{
-    const qsizetype start = lines.size();
-    appendLogEventLines(event.data, lines);
-    const qsizetype count = QByteArrayView(lines).sliced(start).count('\n');
-    bool numbered = false;
-    const qsizetype last = event.id.toLongLong(&numbered);
-    if (!numbered || last < count) {
-        // An event without its number cannot be matched with the log: kept whole.
-        m_shownLines += count;
-        return;
-    }
-    // The lines the log already shows are dropped from the event's start.
-    const qsizetype known = std::clamp(m_shownLines - (last - count), qsizetype(0), count);
-    qsizetype cut = start;
-    for (qsizetype line = 0; line < known; ++line)
-        cut = lines.indexOf('\n', cut) + 1;
-    lines.remove(start, cut - start);
-    m_shownLines = std::max(m_shownLines, last);
-}
-
-void BuildDetailViewModel::setCurrentBuild(const Build &build)
-{
-    ++m_buildGeneration;
-    const bool wasFinal = isFinal(m_currentBuild ? m_currentBuild->statusCode : m_openedBuild.statusCode);
-    m_currentBuild = build;
-    emit informationChanged();
-    if (!wasFinal && isFinal(build.statusCode))
-        emit buildBecameFinal(build);
+    if (data.contains("config"))
+        startDetached(buildConnect(), this);
 }
 
 QCoro::Task<> BuildDetailViewModel::stopBuild()
@@ -384,7 +125,7 @@ QCoro::Task<> BuildDetailViewModel::stopBuild()
         devLog(QStringLiteral("An error occured during the stop process. ") + response.detail);
         showErrorToast(response.detail);
     } else if (response.data) {
-        setCurrentBuild(*response.data);
+        m_follower.setCurrentBuild(*response.data);
     }
     m_stopping = false;
     emit changed();
@@ -392,13 +133,12 @@ QCoro::Task<> BuildDetailViewModel::stopBuild()
 
 QCoro::Task<> BuildDetailViewModel::exitPage()
 {
-    if (m_exitStarted)
+    if (m_follower.ended())
         co_return;
-    m_exitStarted = true;
     // Sign-out and the window's close wait for this ticket, within their limit.
     const PageExits::Ticket ticket = pageExits().begin();
     QPointer self(this);
-    closeLogsStream();
+    m_follower.end();
     co_await m_tunnel.close();
     if (!self || m_previewFromList)
         co_return;
@@ -414,15 +154,15 @@ QCoro::Task<> BuildDetailViewModel::exitPage()
         showErrorToast(response.detail);
         co_return;
     }
-    setCurrentBuild(*response.data);
+    m_follower.setCurrentBuild(*response.data);
     updateBuildListWithLastBuildInfo();
     emit changed();
 }
 
 void BuildDetailViewModel::updateBuildListWithLastBuildInfo()
 {
-    if (m_currentBuild && m_buildProvider.builds())
-        m_buildProvider.insertLastBuild(*m_currentBuild);
+    if (currentBuild() && m_buildProvider.builds())
+        m_buildProvider.insertLastBuild(*currentBuild());
 }
 
 void BuildDetailViewModel::updateProviders(UserProvider &users)
@@ -464,7 +204,7 @@ QCoro::Task<> BuildDetailViewModel::buildConnect()
 
 void BuildDetailViewModel::openTunnel()
 {
-    if (!m_tunnelInformation || m_exitStarted)
+    if (!m_tunnelInformation || m_follower.ended())
         return;
     const TunnelInformation &tunnel = *m_tunnelInformation;
     m_tunnel.open(SshTunnelSettings{m_connectionDetails->hostIp, m_connectionDetails->sshPort,
@@ -479,7 +219,7 @@ QCoro::Task<> BuildDetailViewModel::startRustdesk(std::function<QWidget *()> cre
         co_return;
     // Only a build started from this client's form has a project to work on.
     const bool started =
-        m_openedBuild.projectFolder && RustdeskLauncher::start(*m_connectionDetails, settings().rustdeskRelayHost);
+        openedBuild().projectFolder && RustdeskLauncher::start(*m_connectionDetails, settings().rustdeskRelayHost);
     if (started)
         co_return;
     DefaultModalOptions options;
@@ -492,12 +232,12 @@ QCoro::Task<> BuildDetailViewModel::startRustdesk(std::function<QWidget *()> cre
 QCoro::Task<bool> BuildDetailViewModel::leaveByBackArrow()
 {
     QPointer self(this);
-    const bool running = !m_currentBuild || m_currentBuild->isInProgressOrConfig();
+    const bool running = !currentBuild() || currentBuild()->isInProgressOrConfig();
     if (m_previewFromList) {
         if (running)
             co_await exitPage();
-        if (self && m_currentBuild)
-            m_buildProvider.replaceBuild(*m_currentBuild);
+        if (self && currentBuild())
+            m_buildProvider.replaceBuild(*currentBuild());
         co_return true;
     }
     if (!running) {

@@ -1,84 +1,28 @@
 #include "builds/view_models/builds_view_model.h"
 
-#include "apple_development/application_services.h"
 #include "apple_development/applications_provider.h"
 #include "builds/archive/project_archive.h"
 #include "builds/build_detail_route_args.h"
 #include "builds/build_services.h"
-#include "builds/project/form_texts.h"
-#include "builds/project/tarnix_file.h"
+#include "builds/start/build_start.h"
 #include "builds/start/listing_review.h"
 #include "builds/start/start_request.h"
 #include "commons/detached.h"
 #include "commons/dev_log.h"
-#include "commons/http/upload_monitor.h"
 #include "commons/locator.h"
 #include "commons/navigation.h"
 #include "commons/platform/dialog_presenter.h"
 #include "commons/platform/toast_presenter.h"
 #include "l10n/l10n.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
-namespace {
-
-using namespace std::chrono;
-
-// Whether a start goes on after the publication check: a publication whose build
-// number is not above the application's last published one asks first. No when the
-// page went away meanwhile.
-QCoro::Task<bool> buildNumberAccepted(StartFormValues start, QPointer<BuildsViewModel> page)
-{
-    if (start.selectedBuildType() != u"publication")
-        co_return true;
-    auto lookup = ApplicationServices::getApplicationBuildNumber(start.selectedApplication()->key);
-    const auto response = co_await std::move(lookup);
-    if (!page)
-        co_return false;
-    const L10n &l10n = locator().get<L10n>();
-    if (response.error) {
-        locator().get<ToastPresenter>().show({Toast::Kind::error, l10n.genericErrorTitle(),
-                                              l10n.buildsStartWarningBuildNumberError(), Toast::defaultDuration});
-        co_return false;
-    }
-    const std::optional<int> published = *response.data;
-    const auto typed = parseInteger(start.buildNumber);
-    if (!published || !typed || *typed > *published)
-        co_return true;
-    auto question = defaultModalFunction(
-        l10n.buildsStartWarningBuildNumberCancel(), l10n.buildsStartWarningBuildNumberContinue(),
-        l10n.buildsStartWarningBuildNumberContent(QString::number(*typed), QString::number(*published)),
-        l10n.buildsStartWarningBuildNumberTitle());
-    const auto answer = co_await std::move(question);
-    co_return page &&answer == true;
-}
-
-// A build the service created for a start nobody waits for any more is stopped.
-void stopAbandonedBuild(const Build &build)
-{
-    if (!build.key)
-        return;
-    devLog(QStringLiteral("Build start abandoned: stopping build ") + *build.key);
-    startDetached(BuildServices::buildStop(*build.key), QCoreApplication::instance());
-}
-
-// The errors a refused start shows. A failure without field texts (the connection
-// broke, the service went silent) shows its detail, so it is never silent.
-BuildErrors refusalErrors(const APIResponse<Build> &response)
-{
-    BuildErrors errors = BuildErrors::fromJson(response.errors);
-    if (response.errors.isEmpty())
-        errors.detail = response.detail.isEmpty() ? locator().get<L10n>().genericErrorTitle() : response.detail;
-    return errors;
-}
-
-} // namespace
 
 BuildsViewModel::BuildsViewModel(ApplicationsProvider &applications, QObject *parent)
     : QObject(parent)
     , m_applications(applications)
     , m_form(new ProjectForm(this))
+    , m_start(std::make_unique<BuildStart>(static_cast<StartQuestions &>(*this)))
 {
     connect(&applications, &ApplicationsProvider::changed, this, &BuildsViewModel::followApplications);
     connect(m_form, &ProjectForm::changed, this, &BuildsViewModel::followForm);
@@ -86,12 +30,7 @@ BuildsViewModel::BuildsViewModel(ApplicationsProvider &applications, QObject *pa
     startDetached(fetchFlutterVersions(), this);
 }
 
-BuildsViewModel::~BuildsViewModel()
-{
-    // The upload ends once this object is gone, so that its end finds nothing of it.
-    if (m_upload)
-        QMetaObject::invokeMethod(m_upload.data(), &UploadMonitor::cancel, Qt::QueuedConnection);
-}
+BuildsViewModel::~BuildsViewModel() = default;
 
 bool BuildsViewModel::offersApplicationCreation() const
 {
@@ -281,16 +220,6 @@ QCoro::Task<> BuildsViewModel::listUploadContents(QString folder)
     emit changed();
 }
 
-bool BuildsViewModel::checkForm(const StartFormValues &start)
-{
-    m_errors.reset();
-    m_fieldMessages = validateStartFields(start, openPanels());
-    if (m_fieldMessages.anyTunnelPort())
-        *m_sshTunnelExpanded = true; // where the message shows
-    m_errors = failedStartChecks(start);
-    return !m_errors && !m_fieldMessages.any();
-}
-
 QCoro::Task<> BuildsViewModel::startBuild(ErrorReporter onError)
 {
     if (m_loading)
@@ -298,130 +227,71 @@ QCoro::Task<> BuildsViewModel::startBuild(ErrorReporter onError)
     QPointer self(this);
     // The start uses this copy only: the form may not change what it uploads.
     const StartFormValues start = values();
-    const bool saveSettings = m_saveSettings;
     m_progress = {};
+    m_errors.reset();
+    m_fieldMessages = {};
     setLoading(true);
-    if (checkForm(start)) {
-        auto checking = buildNumberAccepted(start, self);
-        bool accepted = co_await std::move(checking);
-        if (!self)
-            co_return;
-        if (accepted && saveSettings) {
-            if (const auto error = TarnixFile::write(*start.folder + QStringLiteral("/.tarnix"), start)) {
-                onError(locator().get<L10n>().buildsProjectFileWriteError(*error));
-                accepted = false;
-            }
-        }
-        if (accepted) {
-            auto uploading = upload(start, std::move(onError));
-            co_await std::move(uploading);
-            if (!self)
-                co_return;
-        }
+    auto starting = m_start->run(start, {.saveSettings = m_saveSettings, .openPanels = openPanels()});
+    const StartOutcome outcome = co_await std::move(starting);
+    if (!self)
+        co_return;
+    switch (outcome.kind) {
+    case StartOutcome::Kind::invalid:
+        m_fieldMessages = outcome.fieldMessages;
+        if (m_fieldMessages.anyTunnelPort())
+            *m_sshTunnelExpanded = true; // where the message shows
+        m_errors = outcome.errors;
+        break;
+    case StartOutcome::Kind::lookupFailed:
+        locator().get<ToastPresenter>().show(
+            {Toast::Kind::error, locator().get<L10n>().genericErrorTitle(), outcome.message, Toast::defaultDuration});
+        break;
+    case StartOutcome::Kind::localFailure:
+        onError(outcome.message);
+        break;
+    case StartOutcome::Kind::refused:
+        m_errors = outcome.errors;
+        break;
+    case StartOutcome::Kind::started:
+        locator().get<Navigation>().push(
+            Navigation::Route::BuildDetailRoute,
+            QVariant::fromValue(BuildDetailRouteArgs{*outcome.build, outcome.tunnel, false}));
+        break;
+    case StartOutcome::Kind::declined:
+    case StartOutcome::Kind::cancelled:
+        break;
     }
     setLoading(false);
 }
 
-QCoro::Task<ArchiveResult> BuildsViewModel::packFolder(QString folder)
+QCoro::Task<bool> BuildsViewModel::forceNotAFlutterProject(QString message)
 {
-    QPointer self(this);
-    m_archive = std::make_unique<ProjectArchive>(folder, IgnoreRules::read(folder));
-    connect(m_archive.get(), &ProjectArchive::progressChanged, this, [this](const PackProgress &progress) {
-        m_progress.packed = progress;
-        emit changed();
-    });
-    m_progress = {.phase = StartProgress::Phase::packing};
-    emit changed();
-    auto packing = listAndPack();
-    const ArchiveResult packed = co_await std::move(packing);
-    if (self)
-        m_archive.reset();
-    co_return packed;
+    return askToForceNotAFlutterProject(std::move(message));
 }
 
-QCoro::Task<ArchiveResult> BuildsViewModel::listAndPack()
+QCoro::Task<bool> BuildsViewModel::reuseBuildNumber(int typed, int published)
 {
-    QPointer self(this);
-    auto listing = co_await m_archive->list();
-    if (!self || !listing)
-        co_return ArchiveResult::cancelled();
-    if (const std::optional<QString> problem = listingProblem(*listing))
-        co_return ArchiveResult::failed(*problem);
-    // What the user is asked about is what gets packed: the folder is not listed again.
-    auto asking = outsideLinksAccepted(listing->outsideLinks);
-    const bool accepted = co_await std::move(asking);
-    if (!self || !accepted)
-        co_return ArchiveResult::cancelled();
-    co_return co_await m_archive->pack(std::move(*listing));
+    const L10n &l10n = locator().get<L10n>();
+    auto question = defaultModalFunction(
+        l10n.buildsStartWarningBuildNumberCancel(), l10n.buildsStartWarningBuildNumberContinue(),
+        l10n.buildsStartWarningBuildNumberContent(QString::number(typed), QString::number(published)),
+        l10n.buildsStartWarningBuildNumberTitle());
+    const auto answer = co_await std::move(question);
+    co_return answer == true;
 }
 
-QCoro::Task<> BuildsViewModel::upload(StartFormValues start, ErrorReporter onError)
+QCoro::Task<bool> BuildsViewModel::packOutsideLinks(QList<OutsideLink> links)
 {
-    QPointer self(this);
-    const QString folder = *start.folder;
-    auto packing = packFolder(folder);
-    const ArchiveResult packed = co_await std::move(packing);
-    if (!self)
-        co_return;
-    if (!packed.isOk()) {
-        const bool cancelled = packed.status == ArchiveResult::Status::cancelled;
-        m_progress = {.phase = cancelled ? StartProgress::Phase::cancelled : StartProgress::Phase::idle};
-        if (!cancelled)
-            onError(packed.message);
-        co_return;
-    }
-
-    UploadMonitor monitor; // lives as long as the upload, whatever becomes of this object
-    m_upload = &monitor;
-    connect(&monitor, &UploadMonitor::progressed, this, &BuildsViewModel::showUploadProgress);
-    m_uploadRate = TransferRate();
-    m_uploadClock.start();
-    m_progress = {.phase = StartProgress::Phase::uploading, .bytesTotal = packed.size};
-    emit changed();
-    BuildStartRequest request = startRequestOf(start);
-    request.monitor = &monitor;
-    auto sending = BuildServices::buildStart(std::move(request));
-    const auto response = co_await std::move(sending);
-    deleteArchive(folder);
-    const bool wanted = self && !monitor.isCancelled();
-    if (!wanted && !response.error)
-        stopAbandonedBuild(*response.data);
-    if (!self)
-        co_return;
-    m_upload = nullptr;
-    if (!wanted) {
-        m_progress = {.phase = StartProgress::Phase::cancelled};
-        co_return;
-    }
-    m_progress = {};
-    if (response.error) {
-        m_errors = refusalErrors(response);
-        co_return;
-    }
-    Build build = *response.data;
-    build.projectFolder = folder;
-    build.statusCode = QStringLiteral("in_progress");
-    locator().get<Navigation>().push(
-        Navigation::Route::BuildDetailRoute,
-        QVariant::fromValue(BuildDetailRouteArgs{build, tunnelInformationOf(start), false}));
+    return outsideLinksAccepted(std::move(links));
 }
 
-void BuildsViewModel::showUploadProgress(qint64 bytesSent, qint64 bytesTotal)
+void BuildsViewModel::progressed(const StartProgress &progress)
 {
-    if (bytesTotal <= 0)
-        return; // Qt reports 0 of 0 before the body is known
-    m_uploadRate.add(milliseconds(m_uploadClock.elapsed()), bytesSent);
-    m_progress.bytesSent = bytesSent;
-    m_progress.bytesTotal = bytesTotal;
-    m_progress.bytesPerSecond = m_uploadRate.bytesPerSecond();
-    m_progress.secondsLeft = m_uploadRate.secondsLeft(bytesTotal);
+    m_progress = progress;
     emit changed();
 }
 
 void BuildsViewModel::cancelStart()
 {
-    if (m_archive)
-        m_archive->cancel();
-    if (m_upload)
-        m_upload->cancel();
+    m_start->cancel();
 }

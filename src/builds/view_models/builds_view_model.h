@@ -1,15 +1,13 @@
 #pragma once
 
-#include "builds/archive/archive_result.h"
 #include "builds/archive/project_listing.h"
 #include "builds/build_errors.h"
 #include "builds/project/project_form.h"
 #include "builds/start/start_checks.h"
 #include "builds/start/start_progress.h"
-#include "builds/start/transfer_rate.h"
+#include "builds/start/start_questions.h"
 #include "builds/tunnel_information.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -21,14 +19,14 @@
 #include <optional>
 
 class ApplicationsProvider;
+class BuildStart;
 class ProjectArchive;
-class UploadMonitor;
 
 // One visit of the build start page: the form's values and messages, the project
-// folder and what will be uploaded from it, and the start itself with its progress.
-// A start works on a copy of the values taken when it begins; if the page goes away
-// meanwhile, the start stops, its archive is deleted and no build is left running.
-class BuildsViewModel : public QObject {
+// folder and what will be uploaded from it, and the start's progress. The start
+// itself is a BuildStart whose questions this page answers with dialogs; if the
+// page goes away meanwhile, the start stops and no build is left running.
+class BuildsViewModel : public QObject, private StartQuestions {
     Q_OBJECT
 public:
     // Shows a failure of the start that belongs to no field.
@@ -110,14 +108,13 @@ private:
     void followApplications();
     void followForm();
     OpenPanels openPanels() const;
-    bool checkForm(const StartFormValues &start);
     QCoro::Task<> takeFolderFrom(QCoro::Task<> choosing);
     QCoro::Task<> listUploadContents(QString folder);
-    QCoro::Task<ArchiveResult> packFolder(QString folder);
-    // Lists the folder, asks about links that leave it, and packs what was listed.
-    QCoro::Task<ArchiveResult> listAndPack();
-    QCoro::Task<> upload(StartFormValues start, ErrorReporter onError);
-    void showUploadProgress(qint64 bytesSent, qint64 bytesTotal);
+
+    QCoro::Task<bool> forceNotAFlutterProject(QString message) override;
+    QCoro::Task<bool> reuseBuildNumber(int typed, int published) override;
+    QCoro::Task<bool> packOutsideLinks(QList<OutsideLink> links) override;
+    void progressed(const StartProgress &progress) override;
 
     ApplicationsProvider &m_applications;
     ProjectForm *m_form;
@@ -131,8 +128,6 @@ private:
     std::unique_ptr<ProjectArchive> m_contentsListing; // while the folder is listed
     std::optional<ProjectListing> m_uploadContents;
     StartProgress m_progress;
-    std::unique_ptr<ProjectArchive> m_archive; // while packing
-    QPointer<UploadMonitor> m_upload; // while uploading
-    TransferRate m_uploadRate;
-    QElapsedTimer m_uploadClock;
+    // Last, so that it goes first: a start still running finds this page whole.
+    std::unique_ptr<BuildStart> m_start;
 };
