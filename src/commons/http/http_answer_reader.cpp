@@ -43,6 +43,19 @@ HttpAnswerReader::HttpAnswerReader(qint64 bodyLimit)
 {
 }
 
+qsizetype HttpAnswerReader::endWithin(QByteArrayView terminator, qsizetype room)
+{
+    // The search goes on where the last one stopped, so that an answer arriving a
+    // byte at a time is not searched again and again.
+    const qsizetype end = m_pending.indexOf(terminator, std::max<qsizetype>(0, m_searched - terminator.size() + 1));
+    if (end >= 0) {
+        m_searched = 0;
+        return end <= room ? end : -2;
+    }
+    m_searched = m_pending.size();
+    return m_pending.size() - (terminator.size() - 1) > room ? -2 : -1;
+}
+
 HttpAnswerReader::State HttpAnswerReader::feed(QByteArrayView bytes)
 {
     if (m_state != State::reading)
@@ -89,9 +102,9 @@ HttpResponse HttpAnswerReader::takeAnswer()
 
 bool HttpAnswerReader::readHead()
 {
-    const qsizetype end = m_pending.indexOf("\r\n\r\n");
-    if (end < 0 || end > headLimit) {
-        if (m_pending.size() > headLimit)
+    const qsizetype end = endWithin("\r\n\r\n", headLimit);
+    if (end < 0) {
+        if (end == -2)
             stop(State::malformed);
         return false;
     }
@@ -183,9 +196,9 @@ qint64 HttpAnswerReader::takeBody(qint64 wanted)
 
 bool HttpAnswerReader::readChunkLine()
 {
-    const qsizetype end = m_pending.indexOf(lineEnd);
-    if (end < 0 || end > headLimit) {
-        if (m_pending.size() > headLimit)
+    const qsizetype end = endWithin(lineEnd, headLimit);
+    if (end < 0) {
+        if (end == -2)
             stop(State::malformed);
         return false;
     }
@@ -224,9 +237,9 @@ bool HttpAnswerReader::readTrailers()
 {
     // Trailing headers are read over, as much as a head may hold; the count of
     // their bytes goes in m_remaining, which the last chunk left at 0.
-    const qsizetype end = m_pending.indexOf(lineEnd);
-    if (end < 0 || m_remaining + end > headLimit) {
-        if (m_remaining + m_pending.size() > headLimit)
+    const qsizetype end = endWithin(lineEnd, headLimit - m_remaining);
+    if (end < 0) {
+        if (end == -2)
             stop(State::malformed);
         return false;
     }

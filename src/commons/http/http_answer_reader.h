@@ -34,6 +34,10 @@ private:
     bool readChunkEnd();
     bool readTrailers();
     bool parseHead(QByteArrayView head);
+    // Where `terminator` ends a head or a line that may hold `room` bytes: its
+    // index in the pending bytes, -1 while more are needed, -2 when it cannot come
+    // within `room`.
+    qsizetype endWithin(QByteArrayView terminator, qsizetype room);
     void startBody();
     // Adds up to `wanted` pending bytes to the body; how many it took.
     qint64 takeBody(qint64 wanted);
@@ -43,6 +47,7 @@ private:
     State m_state = State::reading;
     Part m_part = Part::head;
     QByteArray m_pending;
+    qsizetype m_searched = 0; // pending bytes already searched for the end of a head or line
     qint64 m_remaining = 0; // of the sized body or of the current chunk
     HttpResponse m_answer;
 };
