@@ -91,6 +91,9 @@ void UploadConnection::sendHead()
 
 void UploadConnection::feed()
 {
+    // The handshake writes too: nothing of the body goes before the head.
+    if (m_headSize == 0)
+        return;
     try {
         while (!m_finished && !m_body.atEnd() && unsent(*m_socket) < pieceSize) {
             const qint64 count = m_body.read(m_piece.data(), pieceSize);
