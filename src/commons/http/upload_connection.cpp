@@ -5,6 +5,9 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // Large enough that a piece costs little next to its bytes, small enough that the
@@ -38,8 +41,6 @@ UploadConnection::UploadConnection(QUrl url, QList<QPair<QByteArray, QByteArray>
         fail(APIErrors::timeOutError, QStringLiteral("no byte moved either way within the inactivity limit"));
     });
 }
-
-UploadConnection::~UploadConnection() = default;
 
 void UploadConnection::start()
 {

@@ -28,7 +28,6 @@ public:
     // Fails when no byte moves either way for `inactivityLimit` milliseconds.
     UploadConnection(QUrl url, QList<QPair<QByteArray, QByteArray>> headers, MultipartBody &body, qint64 answerLimit,
                      int inactivityLimit);
-    ~UploadConnection() override;
 
     void start();
     // Gives the upload up: it finishes as a failure.
