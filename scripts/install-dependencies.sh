@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev
     qcoro-qt6-dev qtkeychain-qt6-dev libssh-dev libzip-dev libyaml-cpp-dev libqrcodegencpp-dev
     libcpp-httplib-dev libssl-dev zlib1g-dev libdeflate-dev libbenchmark-dev zip unzip
-    xvfb xauth dbus-daemon curl
+    xvfb xauth dbus-daemon curl openssl
     openssh-server openssh-client
     librsvg2-bin desktop-file-utils appstream dpkg-dev
     clang-14 libclang-rt-14-dev

@@ -2,6 +2,7 @@
 #include "commons/locator.h"
 #include "commons/http/api_request.h"
 #include "commons/http/network_access.h"
+#include "commons/http/upload_monitor.h"
 #include "dev_log_capture.h"
 #include "test_http_server.h"
 #include "user/token_model.h"
@@ -114,6 +115,12 @@ qsizetype headerIndex(const TestHttpServer::Request &request, const QByteArray &
     return -1;
 }
 
+// A file of `size` bytes that takes no disk space.
+bool makeSparse(QTemporaryFile &file, qint64 size)
+{
+    return file.open() && file.resize(size);
+}
+
 } // namespace
 
 class TestApiRequest : public QObject {
@@ -123,6 +130,18 @@ private:
     TestHttpServer m_server;
 
     void registerToken() { locator().registerSingleton(std::make_shared<TokenModel>(TokenModel{token})); }
+
+    // For one test, the server reads each upload at `bytes` every 20 ms (0: as it
+    // comes) and keeps only the size of its body.
+    auto readPaceOf(qint64 bytes)
+    {
+        m_server.setReadPace(bytes, 20);
+        m_server.setRecordBodies(false);
+        return qScopeGuard([this] {
+            m_server.setReadPace(0, 0);
+            m_server.setRecordBodies(true);
+        });
+    }
 
 private slots:
     void initTestCase()
@@ -269,8 +288,8 @@ private slots:
     void postOrdered_keepsTheMemberOrder_andWritesJson()
     {
         m_server.setReply("POST", target("api/v1/applications/"), TestHttpServer::json(201, "Created", "{}"));
-        const OrderedJsonObject body({{"zeta", "say \"hi\"\n"}, {"alpha", 2.5}, {"mid", QJsonValue::Null},
-                                      {"list", QJsonArray{1, true}}});
+        const OrderedJsonObject body(
+            {{"zeta", "say \"hi\"\n"}, {"alpha", 2.5}, {"mid", QJsonValue::Null}, {"list", QJsonArray{1, true}}});
         QVERIFY(!QCoro::waitFor(APIRequest::postOrdered(QStringLiteral("api/v1/applications/"), body)).error);
         const auto &request = m_server.requests().first();
         QCOMPARE(request.body, QByteArray("{\"zeta\":\"say \\\"hi\\\"\\n\",\"alpha\":2.5,\"mid\":null,"
@@ -427,23 +446,31 @@ private slots:
     void silentService_failsAfterTheInactivityLimit_data()
     {
         QTest::addColumn<TestHttpServer::Stall>("stall");
-        QTest::newRow("no answer at all") << TestHttpServer::Stall::beforeAnswer;
-        QTest::newRow("status line and headers, then nothing") << TestHttpServer::Stall::afterHead;
+        QTest::addColumn<bool>("upload");
+        for (const bool upload : {false, true}) {
+            const char *request = upload ? "upload" : "get";
+            QTest::addRow("%s, no answer at all", request) << TestHttpServer::Stall::beforeAnswer << upload;
+            QTest::addRow("%s, status line and headers, then nothing", request)
+                << TestHttpServer::Stall::afterHead << upload;
+        }
     }
 
     void silentService_failsAfterTheInactivityLimit()
     {
         QFETCH(TestHttpServer::Stall, stall);
+        QFETCH(bool, upload);
         QCOMPARE(networkAccess().transferTimeout(), 60'000);
         const auto limit = inactivityLimitOf(300);
-        m_server.setReply("GET", target("api/v1/builds/"), TestHttpServer::Reply{.body = "[1]", .stall = stall});
+        m_server.setReply(upload ? "POST" : "GET", target("api/v1/builds/"),
+                          TestHttpServer::Reply{.body = "[1]", .stall = stall});
 
-        const auto response = QCoro::waitFor(APIRequest::get(QStringLiteral("api/v1/builds/")));
+        const Outcome outcome = upload ? runTransfer(Transfer::upload, QStringLiteral("api/v1/builds/"))
+                                       : outcomeOf(QCoro::waitFor(APIRequest::get(QStringLiteral("api/v1/builds/"))));
 
-        QVERIFY(response.error);
-        QCOMPARE(response.errorType, std::optional(APIErrors::timeOutError));
-        QCOMPARE(response.detail, QStringLiteral("The service did not answer in time. Please try again."));
-        QVERIFY(!response.data);
+        QVERIFY(outcome.error);
+        QCOMPARE(outcome.errorType, std::optional(APIErrors::timeOutError));
+        QCOMPARE(outcome.detail, QStringLiteral("The service did not answer in time. Please try again."));
+        QVERIFY(outcome.body.isEmpty());
     }
 
     void slowAnswer_thatKeepsComing_isNotCut()
@@ -464,15 +491,9 @@ private slots:
         // Fast enough per step that the system's send buffer frees space (progress
         // the client sees) well within the limit, and long enough in all to outlast it.
         const auto limit = inactivityLimitOf(500);
-        m_server.setReadPace(512 * 1024, 20);
-        m_server.setRecordBodies(false);
-        const auto unpaced = qScopeGuard([this] {
-            m_server.setReadPace(0, 0);
-            m_server.setRecordBodies(true);
-        });
+        const auto paced = readPaceOf(512 * 1024);
         QTemporaryFile archive;
-        QVERIFY(archive.open());
-        QVERIFY(archive.resize(64 * 1024 * 1024)); // sparse: no disk space used
+        QVERIFY(makeSparse(archive, 64 * mebibyte));
         m_server.setReply("POST", target("api/v1/builds/"), TestHttpServer::json(201, "Created", R"({"key":"b1"})"));
         QElapsedTimer clock;
         clock.start();
@@ -483,6 +504,92 @@ private slots:
         QVERIFY(!response.error);
         QVERIFY(m_server.requests().first().bodySize > archive.size());
         QVERIFY2(clock.elapsed() > 1000, "the upload outlasted the limit");
+    }
+
+    void upload_reportsItsProgress_upToTheWholeBody()
+    {
+        const auto unpaced = readPaceOf(0);
+        QTemporaryFile archive;
+        QVERIFY(makeSparse(archive, 16 * mebibyte));
+        m_server.setReply("POST", target("api/v1/builds/"), TestHttpServer::json(201, "Created", R"({"key":"b1"})"));
+        UploadMonitor monitor;
+        QList<QPair<qint64, qint64>> reports;
+        connect(&monitor, &UploadMonitor::progressed, this, [&reports](qint64 sent, qint64 total) {
+            reports.append({sent, total});
+        });
+
+        const auto response = QCoro::waitFor(APIRequest::multiPartRequest(
+            QStringLiteral("api/v1/builds/"), {{QStringLiteral("source"), archive.fileName()}}, {}, &monitor));
+
+        QVERIFY(!response.error);
+        const qint64 total = m_server.requests().first().bodySize;
+        QVERIFY(total > archive.size());
+        QVERIFY(!reports.isEmpty());
+        QCOMPARE(reports.last(), qMakePair(total, total));
+        for (qsizetype index = 0; index < reports.size(); ++index) {
+            QCOMPARE(reports.at(index).second, total);
+            QVERIFY(index == 0 || reports.at(index).first >= reports.at(index - 1).first);
+        }
+    }
+
+    void upload_cancelledMidway_stopsSending_andFails()
+    {
+        // A slow reader, so that the upload is still going when it is cancelled.
+        const auto paced = readPaceOf(256 * 1024);
+        QTemporaryFile archive;
+        QVERIFY(makeSparse(archive, 64 * mebibyte));
+        m_server.setReply("POST", target("api/v1/builds/"), TestHttpServer::json(201, "Created", R"({"key":"b1"})"));
+        UploadMonitor monitor;
+        connect(&monitor, &UploadMonitor::progressed, &monitor, &UploadMonitor::cancel);
+
+        const auto response = QCoro::waitFor(APIRequest::multiPartRequest(
+            QStringLiteral("api/v1/builds/"), {{QStringLiteral("source"), archive.fileName()}}, {}, &monitor));
+
+        QVERIFY(response.error);
+        QVERIFY(monitor.isCancelled());
+        // The connection closed before the body arrived whole: the server saw no request.
+        QVERIFY(m_server.requests().isEmpty());
+    }
+
+    void upload_connectionRefusedOrDropped_isSocketError_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("refused") << true;
+        QTest::newRow("dropped without an answer") << false;
+    }
+
+    void upload_connectionRefusedOrDropped_isSocketError()
+    {
+        QFETCH(bool, refused);
+        TestHttpServer::Reply drop;
+        drop.dropConnection = true;
+        m_server.setReply("POST", target("api/v1/builds/"), drop);
+        if (refused)
+            m_server.pause();
+
+        const Outcome outcome = runTransfer(Transfer::upload, QStringLiteral("api/v1/builds/"));
+        m_server.resume();
+
+        QVERIFY(outcome.error);
+        QCOMPARE(outcome.errorType, std::optional(APIErrors::socketError));
+    }
+
+    void upload_answer_isRead_howeverItIsFramed_data() { addFramingRows(); }
+
+    void upload_answer_isRead_howeverItIsFramed()
+    {
+        QFETCH(TestHttpServer::Framing, framing);
+        QFETCH(ReplyHeaders, headers);
+        const QByteArray body = R"({"key":"b1"})";
+        m_server.setReply(
+            "POST", target("api/v1/builds/"),
+            TestHttpServer::Reply{
+                .status = 201, .reason = "Created", .body = body, .headers = headers, .framing = framing});
+
+        const Outcome outcome = runTransfer(Transfer::upload, QStringLiteral("api/v1/builds/"));
+
+        QVERIFY(!outcome.error);
+        QCOMPARE(outcome.body, body);
     }
 
     static void addFramingRows()
@@ -567,7 +674,8 @@ private slots:
             fed = 0;
             m_server.setReply("GET", target("api/v1/builds/b1/logs/"),
                               TestHttpServer::Reply{.body = QByteArray(size, 'x'), .framing = framing});
-            return QCoro::waitFor(APIRequest::getStreamed(QStringLiteral("api/v1/builds/b1/logs/"), body, nullptr, mebibyte));
+            return QCoro::waitFor(
+                APIRequest::getStreamed(QStringLiteral("api/v1/builds/b1/logs/"), body, nullptr, mebibyte));
         };
 
         const auto atTheLimit = fetch(mebibyte);
@@ -595,9 +703,12 @@ private slots:
         body.back() = '"';
         m_server.setReply("GET", target("api/v1/builds/b1/logs/"),
                           TestHttpServer::Reply{.body = body, .framing = framing});
+        m_server.setReply("POST", target("api/v1/builds/b1/logs/"),
+                          TestHttpServer::Reply{.body = body, .framing = framing});
 
         const auto asJson = QCoro::waitFor(APIRequest::get(QStringLiteral("api/v1/builds/b1/logs/")));
         const Outcome asBytes = getRawOutcome(QStringLiteral("api/v1/builds/b1/logs/"), {});
+        const Outcome asUploadAnswer = runTransfer(Transfer::upload, QStringLiteral("api/v1/builds/b1/logs/"));
         const Outcome asWholeLog =
             getRawOutcome(QStringLiteral("api/v1/builds/b1/logs/"),
                           RequestLimits{.maximumBodySize = 512 * mebibyte, .overallTimeLimit = false});
@@ -608,6 +719,8 @@ private slots:
         QCOMPARE(asJson.detail, tooLarge);
         QVERIFY(asBytes.error);
         QCOMPARE(asBytes.detail, tooLarge);
+        QVERIFY(asUploadAnswer.error);
+        QCOMPARE(asUploadAnswer.detail, tooLarge);
         QVERIFY(!asWholeLog.error);
         QVERIFY(asWholeLog.body == body);
     }
