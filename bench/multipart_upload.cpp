@@ -1,6 +1,8 @@
-// Peak memory of the client while it posts a large archive as a multipart request.
-// The receiving server runs in a child process (this program started with --sink),
-// so that only the client's memory is measured.
+// The client posting a large archive as a multipart request, side by side with
+// `curl -F` posting the same file to the same receiving server: the time of each,
+// their ratio, and the client's peak memory. The receiving server runs in a child
+// process (this program started with --sink), so that only the client's memory is
+// measured; curl, another child, is not counted in it either.
 
 #include "app/setup_locator.h"
 #include "commons/locator.h"
@@ -9,13 +11,16 @@
 #include "user/token_model.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -29,6 +34,12 @@ double peakResidentMiB()
     return usage.ru_maxrss / 1024.0;
 }
 
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
 int runSink(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
@@ -39,13 +50,34 @@ int runSink(int argc, char *argv[])
     return QCoreApplication::exec();
 }
 
-void BM_MultipartUploadPeakMemory(benchmark::State &state)
+// Seconds that `curl -F` takes to post `file` with the client's text field; negative on failure.
+double curlSeconds(const QString &curl, const QString &address, const QString &file)
 {
+    QProcess process;
+    QElapsedTimer clock;
+    clock.start();
+    process.start(curl, {"--silent", "--show-error", "--fail", "--output", "/dev/null", "--header",
+                         "Authorization: JWT bench", "--form", "build_type=ad-hoc", "--form", "source=@" + file,
+                         address + "/api/v1/builds/"});
+    if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return -1;
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+// Each iteration posts the archive with the client, then with curl; the time
+// reported is the client's, with the medians of both and their ratio as counters.
+void BM_MultipartUploadBesideCurl(benchmark::State &state)
+{
+    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
+    if (curl.isEmpty()) {
+        state.SkipWithError("curl is not installed");
+        return;
+    }
     QProcess sink;
     sink.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--sink")});
     sink.waitForReadyRead();
-    const QByteArray port = sink.readLine().trimmed();
-    qputenv("TARNIX_API_URL", "http://127.0.0.1:" + port);
+    const QString address = QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(sink.readLine().trimmed());
+    qputenv("TARNIX_API_URL", address.toUtf8());
 
     QTemporaryDir folder;
     QFile archive(folder.filePath(QStringLiteral(".app.zip")));
@@ -58,12 +90,30 @@ void BM_MultipartUploadPeakMemory(benchmark::State &state)
     setupLocator();
     locator().registerSingleton(std::make_shared<TokenModel>(TokenModel{QStringLiteral("bench")}));
     const double before = peakResidentMiB();
+    QList<double> client;
+    QList<double> curled;
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         const auto response = QCoro::waitFor(APIRequest::multiPartRequest(
             QStringLiteral("api/v1/builds/"), {{QStringLiteral("source"), archive.fileName()}},
             {{QStringLiteral("build_type"), QStringLiteral("ad-hoc")}}));
-        if (response.error)
-            state.SkipWithError("upload failed");
+        client.append(double(clock.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(client.last());
+        curled.append(curlSeconds(curl, address, archive.fileName()));
+        if (response.error || curled.last() < 0) {
+            state.SkipWithError(response.error ? "the client's upload failed" : "curl's upload failed");
+            break;
+        }
+    }
+    if (!client.isEmpty() && curled.last() >= 0) {
+        const double ratio = median(client) / median(curled);
+        state.counters["client_s"] = median(client);
+        state.counters["curl_s"] = median(curled);
+        state.counters["ratio_to_curl"] = ratio;
+        std::cout << "multipart upload of " << archiveSize / 1000000 << " MB: client " << median(client)
+                  << " s, curl -F " << median(curled) << " s (medians of " << client.size()
+                  << " runs side by side): ratio " << ratio << "\n";
     }
     state.counters["archive_MB"] = archiveSize / 1e6;
     state.counters["peak_rss_before_MiB"] = before;
@@ -72,7 +122,7 @@ void BM_MultipartUploadPeakMemory(benchmark::State &state)
     sink.waitForFinished();
 }
 
-BENCHMARK(BM_MultipartUploadPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MultipartUploadBesideCurl)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

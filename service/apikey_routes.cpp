@@ -3,7 +3,6 @@
 #include "http_util.h"
 #include "service.h"
 
-#include <QCryptographicHash>
 #include <QJsonArray>
 
 void registerApiKeyRoutes(Service &service)
@@ -29,14 +28,9 @@ void registerApiKeyRoutes(Service &service)
         QString key;
         do
             key = QString::fromLatin1(Store::randomBytes(20).toHex());
-        while (service.store.apiKeys.contains(key.left(8)));
+        while (service.store.apiKeys.contains(ApiKeys::prefixOf(key)));
         // Only a hash is kept: the full key is in this answer and nowhere else.
-        service.store.apiKeys.insert(
-            key.left(8),
-            QJsonObject{{"owner", *username},
-                        {"prefix", key.left(8)},
-                        {"sha256", QString::fromLatin1(
-                                       QCryptographicHash::hash(key.toLatin1(), QCryptographicHash::Sha256).toHex())}});
+        service.store.apiKeys.insert(ApiKeys::prefixOf(key), ApiKeys::record(key, *username));
         service.store.save();
         Http::json(response, 201, QJsonObject{{"key", key}});
     });

@@ -29,6 +29,18 @@ QByteArray loadOrCreateSecret(const QString &path)
     return secret;
 }
 
+// Compared through a keyed hash so that the time taken says nothing about where they differ.
+bool sameBytes(const QByteArray &left, const QByteArray &right, const QByteArray &key)
+{
+    return QMessageAuthenticationCode::hash(left, key, QCryptographicHash::Sha256)
+           == QMessageAuthenticationCode::hash(right, key, QCryptographicHash::Sha256);
+}
+
+QByteArray sha256Hex(const QString &text)
+{
+    return QCryptographicHash::hash(text.toLatin1(), QCryptographicHash::Sha256).toHex();
+}
+
 } // namespace
 
 TokenSigner::TokenSigner(const QString &secretFile, std::chrono::seconds lifetime)
@@ -59,9 +71,7 @@ TokenSigner::Verified TokenSigner::verify(const QString &token) const
     if (parts.size() != 3)
         return {Check::malformed, {}};
     const QByteArray expected = sign(parts[0] + '.' + parts[1]);
-    if (expected.size() != parts[2].size()
-        || QMessageAuthenticationCode::hash(expected, m_secret, QCryptographicHash::Sha256)
-               != QMessageAuthenticationCode::hash(parts[2], m_secret, QCryptographicHash::Sha256))
+    if (expected.size() != parts[2].size() || !sameBytes(expected, parts[2], m_secret))
         return {Check::badSignature, {}};
     const QJsonObject payload = QJsonDocument::fromJson(QByteArray::fromBase64(parts[1], base64Url)).object();
     if (payload.value(u"exp").toInteger() <= QDateTime::currentSecsSinceEpoch())
@@ -88,10 +98,28 @@ bool matches(const QString &password, const QJsonObject &stored)
     const QByteArray expected = QByteArray::fromBase64(stored.value(u"hash").toString().toLatin1());
     const QByteArray derived = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
                                                                   stored.value(u"iterations").toInt(), expected.size());
-    // Compared through a keyed hash so that the time taken says nothing about the match.
-    return !expected.isEmpty()
-           && QMessageAuthenticationCode::hash(derived, salt, QCryptographicHash::Sha256)
-                  == QMessageAuthenticationCode::hash(expected, salt, QCryptographicHash::Sha256);
+    return !expected.isEmpty() && sameBytes(derived, expected, salt);
 }
 
 } // namespace Passwords
+
+namespace ApiKeys {
+
+QString prefixOf(const QString &key)
+{
+    return key.left(8);
+}
+
+QJsonObject record(const QString &key, const QString &owner)
+{
+    return {{"owner", owner}, {"prefix", prefixOf(key)}, {"sha256", QString::fromLatin1(sha256Hex(key))}};
+}
+
+bool matches(const QString &key, const QJsonObject &stored)
+{
+    static const QByteArray comparisonKey = Store::randomBytes(32);
+    const QByteArray expected = stored.value(u"sha256").toString().toLatin1();
+    return !expected.isEmpty() && sameBytes(sha256Hex(key), expected, comparisonKey);
+}
+
+} // namespace ApiKeys

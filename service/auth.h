@@ -36,3 +36,13 @@ QJsonObject hash(const QString &password);
 bool matches(const QString &password, const QJsonObject &stored);
 
 } // namespace Passwords
+
+// Personal API keys: the store keeps each one's owner, its first eight characters
+// (its identifier in lists and paths) and the SHA-256 of the whole key, never the key.
+namespace ApiKeys {
+
+QString prefixOf(const QString &key);
+QJsonObject record(const QString &key, const QString &owner);
+bool matches(const QString &key, const QJsonObject &stored);
+
+} // namespace ApiKeys

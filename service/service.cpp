@@ -15,6 +15,42 @@ Service::Service(ServiceOptions serviceOptions)
 
 Service::~Service() = default;
 
+namespace {
+
+std::optional<QString> tokenUser(const TokenSigner &signer, const QString &token, httplib::Response &response)
+{
+    const TokenSigner::Verified verified = signer.verify(token);
+    switch (verified.check) {
+    case TokenSigner::Check::valid:
+        return verified.username;
+    case TokenSigner::Check::expired:
+        Http::detail(response, 401, QStringLiteral("Signature has expired."));
+        return std::nullopt;
+    case TokenSigner::Check::malformed:
+    case TokenSigner::Check::badSignature:
+        break;
+    }
+    Http::detail(response, 401, QStringLiteral("Error decoding signature."));
+    return std::nullopt;
+}
+
+// Unknown, deleted and mistyped keys get the same answer.
+std::optional<QString> apiKeyOwner(Store &store, const QString &key, httplib::Response &response)
+{
+    QJsonObject stored;
+    {
+        const auto lock = store.lock();
+        stored = store.apiKeys.value(ApiKeys::prefixOf(key));
+    }
+    if (!ApiKeys::matches(key, stored)) {
+        Http::detail(response, 401, QStringLiteral("Invalid API key."));
+        return std::nullopt;
+    }
+    return stored.value(u"owner").toString();
+}
+
+} // namespace
+
 std::optional<QString> Service::authenticate(const httplib::Request &request, httplib::Response &response)
 {
     const QString header = QString::fromStdString(request.get_header_value("Authorization"));
@@ -22,28 +58,23 @@ std::optional<QString> Service::authenticate(const httplib::Request &request, ht
         Http::detail(response, 401, QStringLiteral("Authentication credentials were not provided."));
         return std::nullopt;
     }
-    if (!header.startsWith(u"JWT ")) {
+    std::optional<QString> username;
+    if (header.startsWith(u"JWT ")) {
+        username = tokenUser(signer, header.mid(4).trimmed(), response);
+    } else if (header.startsWith(u"Api-Key ")) {
+        username = apiKeyOwner(store, header.mid(8).trimmed(), response);
+    } else {
         Http::detail(response, 401, QStringLiteral("Invalid Authorization header."));
         return std::nullopt;
     }
-    const TokenSigner::Verified verified = signer.verify(header.mid(4).trimmed());
-    switch (verified.check) {
-    case TokenSigner::Check::valid:
-        break;
-    case TokenSigner::Check::expired:
-        Http::detail(response, 401, QStringLiteral("Signature has expired."));
+    if (!username)
         return std::nullopt;
-    case TokenSigner::Check::malformed:
-    case TokenSigner::Check::badSignature:
-        Http::detail(response, 401, QStringLiteral("Error decoding signature."));
-        return std::nullopt;
-    }
     const auto lock = store.lock();
-    if (!store.users.contains(verified.username)) {
+    if (!store.users.contains(*username)) {
         Http::detail(response, 401, QStringLiteral("User not found."));
         return std::nullopt;
     }
-    return verified.username;
+    return username;
 }
 
 std::optional<Service::UserAndBody> Service::authenticateWithBody(const httplib::Request &request,

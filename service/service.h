@@ -39,7 +39,8 @@ struct Service {
     explicit Service(ServiceOptions options);
     ~Service();
 
-    // The signed-in username; answers 401 and yields none without a valid token.
+    // The signed-in username, from a token ("JWT ...") or a personal API key
+    // ("Api-Key ..."); answers 401 and yields none without a valid one.
     std::optional<QString> authenticate(const httplib::Request &request, httplib::Response &response);
     // The signed-in username and the request's JSON object body; answers (401 or
     // 400) and yields none when either is missing.

@@ -102,6 +102,9 @@ void TestHttpServer::serve(QTcpSocket *socket)
             }
             exchange->expectedBody = exchange->request.header("Content-Length").toLongLong();
             exchange->headComplete = true;
+            // As servers do: a client that asks waits for this before it sends the body.
+            if (exchange->request.header("Expect").compare("100-continue", Qt::CaseInsensitive) == 0)
+                socket->write("HTTP/1.1 100 Continue\r\n\r\n");
             exchange->request.bodySize = rest.size();
             if (m_recordBodies)
                 exchange->request.body = rest;

@@ -12,7 +12,8 @@
 
 // A programmable HTTP/1.1 server on 127.0.0.1 with a free port, on the test's own
 // event loop. It answers each request with the reply set for its method and path
-// (404 otherwise), records what it received, and closes the connection.
+// (404 otherwise), records what it received, and closes the connection. A client
+// that expects "100 Continue" before its body gets it.
 class TestHttpServer : public QObject {
     Q_OBJECT
 public:

@@ -7,11 +7,9 @@
 #include "commons/http/network_access.h"
 #include "commons/http/request_failure.h"
 #include "commons/http/token_source.h"
+#include "commons/http/upload_connection.h"
 #include "l10n/l10n.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
@@ -22,6 +20,7 @@
 #include <QTimer>
 
 #include <QCoroNetworkReply>
+#include <QCoroSignal>
 
 #include <memory>
 
@@ -242,40 +241,40 @@ QString detailOf(const QJsonValue &body)
     return detail.toString();
 }
 
-std::unique_ptr<QHttpMultiPart> buildMultiPart(const QList<MultipartFile> &files, const MultipartFields &fields)
+// The text parts of a multipart request: first "fields", the JSON text of all the
+// fields in their order (unless a field of that name replaces it), then each field.
+QList<QPair<QString, QByteArray>> multipartTexts(const MultipartFields &fields)
 {
-    auto multiPart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
-
-    // The JSON text of the fields keeps their order, as the parts that follow do.
-    QList<QPair<QString, QString>> textFields{
-        {QStringLiteral("fields"), QString::fromUtf8(OrderedJsonObject(fields).toJson())}};
+    QList<QPair<QString, QByteArray>> texts{{QStringLiteral("fields"), OrderedJsonObject(fields).toJson()}};
     for (const auto &[name, value] : fields) {
         if (name == u"fields")
-            textFields.first().second = jsonValueText(value);
+            texts.first().second = jsonValueText(value).toUtf8();
         else
-            textFields.append({name, jsonValueText(value)});
+            texts.append({name, jsonValueText(value).toUtf8()});
     }
-    for (const auto &[name, text] : textFields) {
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
-        part.setBody(text.toUtf8());
-        multiPart->append(part);
-    }
+    return texts;
+}
 
-    for (const MultipartFile &file : files) {
-        auto *device = new QFile(file.path, multiPart.get());
-        if (!device->open(QIODevice::ReadOnly))
-            throw RequestFailure{APIErrors::defaultError, QStringLiteral("cannot read %1").arg(file.path)};
-        QString fileName = QFileInfo(file.path).fileName();
-        fileName.replace(u'"', u'_');
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(file.field, fileName));
-        part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
-        part.setBodyDevice(device); // read while sending, never loaded whole
-        multiPart->append(part);
+// Sends the body and waits for the whole answer; throws RequestFailure.
+QCoro::Task<HttpResponse> sendMultipart(const QNetworkRequest &request, MultipartBody &body,
+                                        QPointer<UploadMonitor> monitor)
+{
+    Headers headers;
+    for (const QByteArray &name : request.rawHeaderList())
+        headers.append({name, request.rawHeader(name)});
+    UploadConnection connection(request.url(), headers, body, jsonBodyLimit, networkAccess().transferTimeout());
+    if (monitor) {
+        QObject::connect(&connection, &UploadConnection::progressed, monitor, &UploadMonitor::progressed);
+        QObject::connect(monitor, &UploadMonitor::cancelRequested, &connection, &UploadConnection::cancel);
     }
-    return multiPart;
+    connection.start();
+    // It always finishes: on its answer, a failure, Cancel or its inactivity limit.
+    co_await qCoro(&connection, &UploadConnection::finished);
+    if (connection.answerTooLarge())
+        throw tooLargeFailure(jsonBodyLimit);
+    if (connection.failure())
+        throw *connection.failure();
+    co_return connection.takeAnswer();
 }
 
 } // namespace
@@ -498,17 +497,11 @@ QCoro::Task<APIResponse<QJsonValue>> APIRequest::multiPartRequest(QString path, 
         if (monitor && monitor->isCancelled())
             throw RequestFailure{APIErrors::defaultError, QStringLiteral("upload cancelled")};
         const QNetworkRequest request = buildRequest(path, getHeaders(true, true));
-        std::unique_ptr<QHttpMultiPart> multiPart = buildMultiPart(files, fields);
-        QNetworkReply *reply = networkAccess().post(request, multiPart.get());
-        multiPart.release()->setParent(reply);
-        if (monitor) {
-            QObject::connect(reply, &QNetworkReply::uploadProgress, monitor, &UploadMonitor::progressed);
-            QObject::connect(monitor, &UploadMonitor::cancelRequested, reply, &QNetworkReply::abort);
-        }
-        const HttpResponse response = co_await receive(reply, RequestLimits{.overallTimeLimit = false});
-        const QJsonValue body = decodeData(response);
+        MultipartBody body(multipartTexts(fields), files);
+        const HttpResponse response = co_await sendMultipart(request, body, monitor);
+        const QJsonValue answer = decodeData(response);
         if (response.isSuccess())
-            co_return APIResponse<QJsonValue>::success(body);
-        co_return failureFromStatus(response, body, QString::fromUtf8(response.reasonPhrase));
+            co_return APIResponse<QJsonValue>::success(answer);
+        co_return failureFromStatus(response, answer, QString::fromUtf8(response.reasonPhrase));
     }(std::move(path), std::move(files), std::move(fields), std::move(monitor)));
 }

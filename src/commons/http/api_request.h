@@ -2,6 +2,7 @@
 
 #include "commons/http/api_response.h"
 #include "commons/http/http_response.h"
+#include "commons/http/multipart_body.h"
 #include "commons/http/upload_monitor.h"
 
 #include <QByteArray>
@@ -20,12 +21,6 @@
 class QObject;
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
-
-// One file part of a multipart request, streamed from disk.
-struct MultipartFile {
-    QString field;
-    QString path;
-};
 
 // Text fields of a multipart request, in the order they are sent.
 using MultipartFields = QList<QPair<QString, QJsonValue>>;
