@@ -7,6 +7,7 @@
 #include "user/token_manager.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QTimer>
 
 int main(int argc, char *argv[])
@@ -15,6 +16,10 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("tarnix"));
     QCoreApplication::setOrganizationName(QStringLiteral("Tarnix"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARNIX_VERSION));
+
+    // The developer log's words are for developers: the terminal hears of a failure
+    // in the user's. QT_LOGGING_RULES still turns it on.
+    QLoggingCategory::setFilterRules(QStringLiteral("tarnix.dev.warning=false"));
 
     locator().setAllowReassignment(true);
     locator().registerLazySingleton<L10n>([] { return std::make_shared<L10n>(); });
