@@ -5,16 +5,28 @@
 #include "cli/exit_code.h"
 #include "cli/json_records.h"
 #include "cli/service_failure.h"
+#include "commons/http/network_access.h"
 #include "commons/locator.h"
+#include "commons/settings.h"
 #include "commons/utils/qr_modules.h"
+#include "commons/utils/web_address.h"
 #include "l10n/l10n.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QNetworkReply>
+#include <QSaveFile>
+
+#include <QCoroNetworkReply>
+
+#include <memory>
 
 namespace {
 
 const QCommandLineOption outputOption(QStringLiteral("output"), QString(), QStringLiteral("DIR"));
+const QCommandLineOption fileOption(QStringLiteral("output"), QString(), QStringLiteral("FILE"));
+// A download that sends nothing for this long is given up.
+constexpr int downloadSilenceLimit = 60'000;
 const QCommandLineOption applyOption(QStringLiteral("apply"));
 
 // The code drawn with half blocks, two rows of modules a line, dark on light
@@ -38,6 +50,40 @@ QString qrText(const QrModules &modules)
     return text;
 }
 
+// Writes what the signed `address` serves into `path`, which only a whole download
+// replaces. The address is its own credential: no token goes with it.
+QCoro::Task<int> download(QString address, QString path)
+{
+    const L10n &l10n = locator().get<L10n>();
+    if (!isWebAddress(address, isLocalEnvironment())) {
+        Console::error(l10n.cliServiceError(loggableAddress(address)));
+        co_return ExitCode::service;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        Console::error(l10n.buildDetailResultWriteError(QFileInfo(path).fileName(), file.errorString()));
+        co_return ExitCode::local;
+    }
+    QNetworkRequest request{QUrl(address)};
+    request.setTransferTimeout(downloadSilenceLimit);
+    const std::unique_ptr<QNetworkReply> reply(networkAccess().get(request));
+    bool written = true;
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
+        written = written && file.write(reply->readAll()) >= 0;
+    });
+    co_await reply.get();
+    written = written && file.write(reply->readAll()) >= 0;
+    if (reply->error() != QNetworkReply::NoError) {
+        Console::error(l10n.cliServiceError(reply->errorString()));
+        co_return ExitCode::service;
+    }
+    if (!written || !file.commit()) {
+        Console::error(l10n.buildDetailResultWriteError(QFileInfo(path).fileName(), file.errorString()));
+        co_return ExitCode::local;
+    }
+    co_return ExitCode::success;
+}
+
 QCoro::Task<int> ipa(CommandContext &context)
 {
     const std::optional<QString> key = singleArgument(context.parser, buildKeyName());
@@ -46,12 +92,17 @@ QCoro::Task<int> ipa(CommandContext &context)
     const auto response = co_await BuildServices::getIPA(*key);
     if (response.error)
         co_return reportFailure(response);
+    if (context.parser.isSet(fileOption)) {
+        const int downloaded = co_await download(*response.data, context.parser.value(fileOption));
+        if (downloaded != ExitCode::success || !context.json)
+            co_return downloaded;
+    }
     if (context.json) {
         printJson(QJsonObject{{"key", *key}, {"address", *response.data}});
         co_return ExitCode::success;
     }
     // A signed address is a credential until it expires: not into a CI log.
-    if (!context.stdoutIsTerminal) {
+    if (!context.stdoutIsTerminal || !context.stderrIsTerminal) {
         Console::error(locator().get<L10n>().cliIpaNotPrinted(*key));
         co_return ExitCode::usage;
     }
@@ -109,7 +160,13 @@ QList<Command> resultCommands()
     const L10n &l10n = locator().get<L10n>();
     return {
         {QStringLiteral("ipa"), l10n.cliIpaSummary(), true,
-         declareBuildKey, ipa},
+         [](QCommandLineParser &parser) {
+             declareBuildKey(parser);
+             QCommandLineOption output = fileOption;
+             output.setDescription(locator().get<L10n>().cliIpaOutputOptionHelp());
+             parser.addOption(output);
+         },
+         ipa},
         {QStringLiteral("changes"), l10n.cliChangesSummary(), true,
          [](QCommandLineParser &parser) {
              const L10n &l10n = locator().get<L10n>();

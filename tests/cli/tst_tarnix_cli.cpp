@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -66,7 +67,6 @@ private:
         environment.insert("TARNIX_ENVIRONMENT", "local");
         // No keyring answers here: the token of a keyring is never what a test uses.
         environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
-        environment.insert("PATH", "/nonexistent"); // no local Flutter: the project names its version
         if (!credential.isEmpty())
             environment.insert(credential, value);
         return environment;
@@ -331,6 +331,42 @@ private slots:
         const Run json = tarnix({"ipa", adHoc, "--json"});
         QCOMPARE(json.exitCode, 0);
         QVERIFY(json.json().object().value("address").toString().startsWith("http"));
+    }
+
+    void ipaOutput_downloadsTheIpa_withoutPrintingItsAddress()
+    {
+        QString adHoc;
+        for (const QJsonValue &build : tarnix({"builds", "--json"}).json().array()) {
+            if (build["build_type"].toString() == u"ad hoc" && build["status"].toString() == u"succeeded")
+                adHoc = build["key"].toString();
+        }
+        QTemporaryDir folder;
+        const QString path = folder.filePath("app.ipa");
+        const Run run = tarnix({"ipa", adHoc, "--output", path});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.isEmpty());
+        QFile ipa(path);
+        QVERIFY(ipa.open(QIODevice::ReadOnly));
+        QCOMPARE(ipa.readAll(), "Simulated IPA of build " + adHoc.toUtf8() + "\n");
+    }
+
+    void changes_ofAStoppedConfigurationBuild_areDownloadedAndApplied()
+    {
+        ProjectFixture project;
+        writeProject(project);
+        const Run started = tarnix({"build", project.folder(), "--json"}); // a configuration build
+        QCOMPARE(started.exitCode, 0);
+        const QString key = keyOf(started);
+        QTRY_COMPARE_WITH_TIMEOUT(tarnix({"status", key, "--json"}).json().object().value("status").toString(),
+                                  QStringLiteral("config"), 20000);
+        QCOMPARE(tarnix({"stop", key}).exitCode, 0);
+
+        const Run applied = tarnix({"changes", key, project.folder(), "--apply", "--yes"});
+        QVERIFY2(applied.exitCode == 0, applied.err.constData());
+        QVERIFY(QFileInfo::exists(project.inProject("source.zip")));
+        QFile pubspec(project.inProject("pubspec.yaml"));
+        QVERIFY(pubspec.open(QIODevice::ReadOnly));
+        QVERIFY(pubspec.readAll().contains("# iOS signing configured on a Tarnix machine."));
     }
 
     void usageErrors_exitTwo_data()
