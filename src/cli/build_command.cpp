@@ -29,10 +29,14 @@ struct ValueOption {
 };
 
 const ValueOption textOptions[]{
-    {"app-version", &StartFormValues::appVersion},     {"build-number", &StartFormValues::buildNumber},
-    {"flavor", &StartFormValues::flavor},              {"target", &StartFormValues::target},
-    {"min-ios", &StartFormValues::minimalIosVersion},  {"tunnel-host", &StartFormValues::tunnelHost},
-    {"tunnel-port", &StartFormValues::tunnelPort},     {"tunnel-remote-port", &StartFormValues::tunnelRemotePort},
+    {"app-version", &StartFormValues::appVersion},
+    {"build-number", &StartFormValues::buildNumber},
+    {"flavor", &StartFormValues::flavor},
+    {"target", &StartFormValues::target},
+    {"minimal-ios-version", &StartFormValues::minimalIosVersion},
+    {"tunnel-host", &StartFormValues::tunnelHost},
+    {"tunnel-port", &StartFormValues::tunnelPort},
+    {"tunnel-remote-port", &StartFormValues::tunnelRemotePort},
 };
 
 const QCommandLineOption typeOption(QStringLiteral("type"), QString(), QStringLiteral("TYPE"));
@@ -64,9 +68,8 @@ void declareBuild(QCommandLineParser &parser)
                        described(modeOption, l10n.cliModeOptionHelp(modes.join(QStringLiteral(", ")))),
                        described(appOption, l10n.cliAppOptionHelp())});
     for (const ValueOption &option : textOptions) {
-        parser.addOption(
-            QCommandLineOption(QLatin1String(option.name), l10n.cliValueOptionHelp(QLatin1String(option.name)),
-                               QStringLiteral("VALUE")));
+        parser.addOption(QCommandLineOption(
+            QLatin1String(option.name), l10n.cliValueOptionHelp(QLatin1String(option.name)), QStringLiteral("VALUE")));
     }
     parser.addOptions({described(dryRunOption, l10n.cliDryRunOptionHelp()),
                        described(saveOption, l10n.cliSaveOptionHelp()),
@@ -164,9 +167,9 @@ void printInvalid(const StartOutcome &outcome)
         return;
     const BuildErrors &errors = *outcome.errors;
     for (const auto &message :
-         {errors.folder, errors.application, errors.buildType, errors.flutterVersion, errors.minSdk,
-          errors.appVersion, errors.buildNumber, errors.mode, errors.target, errors.flavor,
-          errors.provisioningProfile, errors.tunnelHost, errors.nonFieldErrors, errors.detail}) {
+         {errors.folder, errors.application, errors.buildType, errors.flutterVersion, errors.minSdk, errors.appVersion,
+          errors.buildNumber, errors.mode, errors.target, errors.flavor, errors.provisioningProfile, errors.tunnelHost,
+          errors.nonFieldErrors, errors.detail}) {
         if (message)
             Console::error(*message);
     }
@@ -200,9 +203,8 @@ QCoro::Task<std::optional<StartFormValues>> projectValues(CommandContext &contex
     ProjectForm form;
     form.values().setApplications(applications.data);
     form.values().setFlutterVersions(versions.data);
-    auto opening = form.openDroppedFolder(folder, [&questions](QString message) {
-        return questions.forceNotAFlutterProject(std::move(message));
-    });
+    auto opening = form.openDroppedFolder(
+        folder, [&questions](QString message) { return questions.forceNotAFlutterProject(std::move(message)); });
     co_await std::move(opening);
     if (!form.values().folder) {
         failure = notStarted(context);

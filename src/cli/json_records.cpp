@@ -44,15 +44,13 @@ QJsonObject buildJson(const Build &build)
 
 QJsonObject teamJson(const Team &team)
 {
-    QJsonObject object{{"key", team.key},
-                       {"name", team.name},
-                       {"members", QJsonArray::fromStringList(team.members)},
-                       {"applications", jsonArray(team.applications, [](const Application &application) {
-                            return application.key;
-                        })},
-                       {"developer_accounts", jsonArray(team.appleDeveloperAccounts, [](const DeveloperAccount &account) {
-                            return account.key;
-                        })}};
+    QJsonObject object{
+        {"key", team.key},
+        {"name", team.name},
+        {"members", QJsonArray::fromStringList(team.members)},
+        {"applications", jsonArray(team.applications, [](const Application &application) { return application.key; })},
+        {"developer_accounts",
+         jsonArray(team.appleDeveloperAccounts, [](const DeveloperAccount &account) { return account.key; })}};
     if (team.manager)
         object.insert(QStringLiteral("manager"), team.manager->username);
     return object;

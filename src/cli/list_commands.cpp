@@ -51,16 +51,17 @@ QCoro::Task<int> printList(CommandContext &context, Fetch fetch, QStringList hea
 QCoro::Task<int> builds(CommandContext &context)
 {
     const L10n &l10n = locator().get<L10n>();
-    return printList<Build>(
-        context, BuildServices::getBuilds,
-        {l10n.cliKeyColumn(), l10n.cliStatusColumn(), l10n.cliTypeColumn(), l10n.cliApplicationColumn(),
-         l10n.cliFinishedColumn(), l10n.cliNameColumn()},
-        buildJson,
-        [](const Build &build) {
-            return QStringList{build.key.value_or(QString()), build.statusCode.value_or(QString()), build.buildType,
-                               build.application.value_or(QString()), build.finishTimeFormatted().value_or(QString()),
-                               build.name.value_or(QString())};
-        });
+    return printList<Build>(context, BuildServices::getBuilds,
+                            {l10n.cliKeyColumn(), l10n.cliStatusColumn(), l10n.cliTypeColumn(),
+                             l10n.cliApplicationColumn(), l10n.cliFinishedColumn(), l10n.cliNameColumn()},
+                            buildJson, [](const Build &build) {
+                                return QStringList{build.key.value_or(QString()),
+                                                   build.statusCode.value_or(QString()),
+                                                   build.buildType,
+                                                   build.application.value_or(QString()),
+                                                   build.finishTimeFormatted().value_or(QString()),
+                                                   build.name.value_or(QString())};
+                            });
 }
 
 QCoro::Task<int> apps(CommandContext &context)

@@ -68,9 +68,8 @@ QCoro::Task<int> download(QString address, QString path)
     request.setTransferTimeout(downloadSilenceLimit);
     const std::unique_ptr<QNetworkReply> reply(networkAccess().get(request));
     bool written = true;
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
-        written = written && file.write(reply->readAll()) >= 0;
-    });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
+                     [&] { written = written && file.write(reply->readAll()) >= 0; });
     co_await reply.get();
     written = written && file.write(reply->readAll()) >= 0;
     if (reply->error() != QNetworkReply::NoError) {
@@ -123,9 +122,9 @@ QCoro::Task<int> changes(CommandContext &context)
     const QString key = arguments.first();
     // The patch goes where it applies: the project's folder.
     const QString projectFolder = QFileInfo(arguments.value(1, QStringLiteral("."))).absoluteFilePath();
-    const QString output =
-        context.parser.isSet(outputOption) ? QFileInfo(context.parser.value(outputOption)).absoluteFilePath()
-                                           : projectFolder;
+    const QString output = context.parser.isSet(outputOption)
+                               ? QFileInfo(context.parser.value(outputOption)).absoluteFilePath()
+                               : projectFolder;
     for (const QString &folder : {output, projectFolder}) {
         if (!QFileInfo(folder).isDir()) {
             Console::error(l10n.cliNoFolder(folder));

@@ -83,8 +83,8 @@ private:
     {
         if (!process.waitForFinished(60000))
             process.kill();
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                process.readAllStandardOutput(), process.readAllStandardError()};
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+                process.readAllStandardError()};
     }
 
     Run tarnixAs(const QStringList &arguments, const QString &credential, const QString &value) const
@@ -97,6 +97,16 @@ private:
     Run tarnix(const QStringList &arguments) const { return tarnixAs(arguments, "TARNIX_TOKEN", m_token); }
 
     int buildCount() const { return int(tarnix({"builds", "--json"}).json().array().size()); }
+
+    // A demo build with an IPA.
+    QString succeededAdHocBuild() const
+    {
+        for (const QJsonValue &build : tarnix({"builds", "--json"}).json().array()) {
+            if (build["build_type"].toString() == u"ad hoc" && build["status"].toString() == u"succeeded")
+                return build["key"].toString();
+        }
+        return {};
+    }
 
     QString keyOf(const Run &run) const { return run.json().object().value("key").toString(); }
 
@@ -121,7 +131,8 @@ private slots:
     {
         ProjectFixture project;
         writeProject(project);
-        const Run run = tarnix({"build", project.folder(), "--type", "development", "--app", m_demoApplication, "--wait"});
+        const Run run =
+            tarnix({"build", project.folder(), "--type", "development", "--app", m_demoApplication, "--wait"});
         QCOMPARE(run.exitCode, 0);
         QVERIFY(run.err.contains("Packing the project\nUploading the project\n"));
         const QString key = QString::fromUtf8(run.err).section("Build ", 1).section(' ', 0, 0);
@@ -174,7 +185,8 @@ private slots:
     {
         ProjectFixture project;
         writeProject(project);
-        const Run run = tarnix({"build", project.folder(), "--type", "development", "--app", m_demoApplication, "--json"});
+        const Run run =
+            tarnix({"build", project.folder(), "--type", "development", "--app", m_demoApplication, "--json"});
         QCOMPARE(run.exitCode, 0);
         const QJsonObject started = run.json().object();
         QVERIFY(!started.value("key").toString().isEmpty());
@@ -187,6 +199,30 @@ private slots:
         const Run follow = tarnix({"logs", keyOf(run), "--follow"});
         QCOMPARE(follow.exitCode, 0);
         QCOMPARE(follow.out, tarnix({"logs", keyOf(run)}).out);
+    }
+
+    void save_writesTheValuesUsedIntoTheProjectFile_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("--save") << true;
+        QTest::newRow("by default") << false;
+    }
+
+    void save_writesTheValuesUsedIntoTheProjectFile()
+    {
+        QFETCH(bool, save);
+        ProjectFixture project;
+        writeProject(project);
+        QStringList arguments{"build", project.folder(), "--flavor", "qa", "--mode", "debug"};
+        if (save)
+            arguments << "--save";
+        QCOMPARE(tarnix(arguments).exitCode, 0);
+        QFile file(project.inProject(".tarnix"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        QCOMPARE(written.contains("flavor=qa") && written.contains("mode=debug"), save);
+        if (!save)
+            QCOMPARE(written, QByteArray("flutter=3.24.5\n"));
     }
 
     void dryRun_listsWhatTheArchiveHolds_andSendsNothing()
@@ -207,7 +243,8 @@ private slots:
         QCOMPARE(leftOut, (QStringList{"build", "ios"}));
         QVERIFY(listing.value("secret_files").toArray().contains(QJsonValue("secrets/AuthKey_ABC.p8")));
 
-        const Run run = tarnix({"build", project.folder(), "--type", "development", "--app", m_demoApplication, "--json"});
+        const Run run =
+            tarnix({"build", project.folder(), "--type", "development", "--app", m_demoApplication, "--json"});
         QCOMPARE(run.exitCode, 0);
         QString error;
         const QStringList received =
@@ -291,8 +328,10 @@ private slots:
         QTest::newRow("token") << "TARNIX_TOKEN" << m_token << 0;
         QTest::newRow("forged token") << "TARNIX_TOKEN" << QString(m_token).replace(20, 4, "AAAA") << 3;
         QTest::newRow("none") << QString() << QString() << 3;
-        QTest::newRow("API key") << "TARNIX_API_KEY" << "created" << 0;
-        QTest::newRow("deleted API key") << "TARNIX_API_KEY" << "deleted" << 3;
+        QTest::newRow("API key") << "TARNIX_API_KEY"
+                                 << "created" << 0;
+        QTest::newRow("deleted API key") << "TARNIX_API_KEY"
+                                         << "deleted" << 3;
     }
 
     void credentials()
@@ -318,11 +357,7 @@ private slots:
 
     void ipa_withoutTerminal_printsNoSignedAddress()
     {
-        QString adHoc;
-        for (const QJsonValue &build : tarnix({"builds", "--json"}).json().array()) {
-            if (build["build_type"].toString() == u"ad hoc" && build["status"].toString() == u"succeeded")
-                adHoc = build["key"].toString();
-        }
+        const QString adHoc = succeededAdHocBuild();
         QVERIFY(!adHoc.isEmpty());
         const Run plain = tarnix({"ipa", adHoc});
         QCOMPARE(plain.exitCode, 2);
@@ -335,11 +370,7 @@ private slots:
 
     void ipaOutput_downloadsTheIpa_withoutPrintingItsAddress()
     {
-        QString adHoc;
-        for (const QJsonValue &build : tarnix({"builds", "--json"}).json().array()) {
-            if (build["build_type"].toString() == u"ad hoc" && build["status"].toString() == u"succeeded")
-                adHoc = build["key"].toString();
-        }
+        const QString adHoc = succeededAdHocBuild();
         QTemporaryDir folder;
         const QString path = folder.filePath("app.ipa");
         const Run run = tarnix({"ipa", adHoc, "--output", path});

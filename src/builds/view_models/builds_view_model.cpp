@@ -16,7 +16,6 @@
 
 #include <QFileInfo>
 
-
 BuildsViewModel::BuildsViewModel(ApplicationsProvider &applications, QObject *parent)
     : QObject(parent)
     , m_applications(applications)

@@ -50,7 +50,7 @@ std::optional<QString> Terminal::readHiddenLine()
     return QString::fromStdString(line);
 }
 
-struct InterruptWatcher::State {};
+struct InterruptWatcher::State { };
 
 InterruptWatcher::InterruptWatcher(QObject *parent)
     : QObject(parent)
