@@ -294,6 +294,30 @@ private slots:
         QCOMPARE(buildCount(), builds);
     }
 
+    void interruptWhileWaiting_detaches_andTheBuildGoesOn()
+    {
+        ProjectFixture project;
+        writeProject(project);
+        QProcess process;
+        // A configuration build runs until it is stopped.
+        start(process, {"build", project.folder(), "--wait"}, environment("TARNIX_TOKEN", m_token));
+        process.setReadChannel(QProcess::StandardError);
+        QByteArray err;
+        while (!err.contains(" started.\n") && process.waitForReadyRead(30000))
+            err += process.readAllStandardError();
+        const QString key = QString::fromUtf8(err).section("Build ", 1).section(' ', 0, 0);
+        QVERIFY(!key.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(tarnix({"status", key, "--json"}).json().object().value("status").toString(),
+                                  QStringLiteral("config"), 20000);
+        ::kill(pid_t(process.processId()), SIGINT);
+        const Run run = finish(process);
+        QCOMPARE(run.exitCode, 130);
+        QVERIFY2(run.err.contains("tarnix logs " + key.toUtf8() + " --follow"), run.err.constData());
+        QCOMPARE(tarnix({"status", key, "--json"}).json().object().value("status").toString(),
+                 QStringLiteral("config"));
+        QCOMPARE(tarnix({"stop", key}).exitCode, 0);
+    }
+
     void withoutTerminal_aQuestionStops_withExitTwo_data()
     {
         QTest::addColumn<QStringList>("arguments");
