@@ -18,5 +18,7 @@ private:
 };
 
 // Registers the credential requests send: TARNIX_API_KEY, else TARNIX_TOKEN, else
-// the token the window or `tarnix login` keeps in the keyring. False when there is none.
-QCoro::Task<bool> useCredential();
+// the token the window or `tarnix login` keeps in the keyring, which is refreshed
+// first as the window does at its start. Yields the exit code of a failure (a message
+// says why), or success.
+QCoro::Task<int> useCredential();

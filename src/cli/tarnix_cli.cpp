@@ -122,11 +122,9 @@ QCoro::Task<int> runTarnix(QStringList arguments)
     const Answering answering{parser.isSet(yesOption), Terminal::isTerminal(Terminal::Stream::input)};
     TerminalDialogPresenter &dialogs = registerTerminalPlatform(answering);
     if (command->authenticated) {
-        const bool signedIn = co_await useCredential();
-        if (!signedIn) {
-            Console::error(l10n.cliNotSignedIn());
-            co_return ExitCode::notSignedIn;
-        }
+        const int signedIn = co_await useCredential();
+        if (signedIn != ExitCode::success)
+            co_return signedIn;
     }
     InterruptWatcher interrupts;
     CommandContext context{parser,
