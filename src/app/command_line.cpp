@@ -1,17 +1,11 @@
 #include "app/command_line.h"
 
-#include "commons/utils/web_address.h"
+#include "commons/settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
-
-namespace {
-
-const char *const baseUrlVariable = "TARNIX_BASE_URL";
-
-} // namespace
 
 bool applyCommandLine(const QCoreApplication &application)
 {
@@ -32,15 +26,10 @@ bool applyCommandLine(const QCoreApplication &application)
     if (!parser.isSet(service))
         return true;
     const QString address = parser.value(service).trimmed();
-    // The user's own choice, so http is fine here: that is how the local service is reached.
-    if (!isWebAddress(address, true)) {
+    if (!useServiceOption(address)) {
         std::fprintf(stderr, "%s: --service needs an http:// or https:// address, not \"%s\"\n",
                      qPrintable(QCoreApplication::applicationName()), qPrintable(address));
         return false;
     }
-    // The settings read the environment once, on first use, which comes after this;
-    // an empty variable counts as unset there too.
-    if (qEnvironmentVariable(baseUrlVariable).trimmed().isEmpty())
-        qputenv(baseUrlVariable, address.toUtf8());
     return true;
 }

@@ -1,5 +1,7 @@
 #include "commons/settings.h"
 
+#include "commons/utils/web_address.h"
+
 namespace {
 
 const QString productionAddress = QStringLiteral("https://tarnix.io");
@@ -59,4 +61,16 @@ const Settings &settings()
 bool isLocalEnvironment()
 {
     return settings().environment == Environment::local;
+}
+
+bool useServiceOption(const QString &address)
+{
+    // The user's own choice, so http is fine here: that is how the local service is reached.
+    if (!isWebAddress(address, true))
+        return false;
+    // The settings read the environment once, on first use, which comes after this;
+    // an empty variable counts as unset there too.
+    if (qEnvironmentVariable("TARNIX_BASE_URL").trimmed().isEmpty())
+        qputenv("TARNIX_BASE_URL", address.toUtf8());
+    return true;
 }

@@ -28,3 +28,8 @@ struct Settings {
 const Settings &settings();
 
 bool isLocalEnvironment();
+
+// The --service option of both programs: `address` becomes the service's address as
+// TARNIX_BASE_URL makes it, and the variable wins when both are given. Must come before
+// the first use of the settings. False when it is no http:// or https:// address.
+bool useServiceOption(const QString &address);

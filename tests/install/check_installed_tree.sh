@@ -17,7 +17,8 @@ fail() {
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for file in bin/tarnix-desktop bin/tarnix-local-service \
+for file in bin/tarnix-desktop bin/tarnix-local-service bin/tarnix \
+    share/man/man1/tarnix.1.gz share/bash-completion/completions/tarnix \
     share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
     share/icons/hicolor/scalable/apps/$app.svg \
     share/doc/tarnix-desktop/copyright share/doc/tarnix-desktop/licenses/OFL.txt \
@@ -37,6 +38,10 @@ done
 output=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/tarnix-desktop" --version 2>/dev/null)
 [ "$output" = "tarnix-desktop $version" ] || fail "--version printed '$output'"
 "$prefix/bin/tarnix-local-service" --help | grep -q -- "--port" || fail "tarnix-local-service --help"
+output=$("$prefix/bin/tarnix" --version)
+[ "$output" = "tarnix $version" ] || fail "tarnix --version printed '$output'"
+zcat "$prefix/share/man/man1/tarnix.1.gz" | grep -q '^\.SH EXIT STATUS' || fail "the manual page of tarnix"
+bash -n "$prefix/share/bash-completion/completions/tarnix" || fail "the bash completion of tarnix"
 
 desktop-file-validate "$prefix/share/applications/$app.desktop" || fail "desktop entry"
 grep -qx "Exec=tarnix-desktop" "$prefix/share/applications/$app.desktop" || fail "the entry starts another program"

@@ -110,7 +110,7 @@ QCoro::Task<bool> BuildStart::buildNumberAccepted(const StartFormValues &start, 
         co_return true;
     auto question = m_questions.reuseBuildNumber(int(*typed), *published);
     const bool answer = co_await std::move(question);
-    co_return self && answer;
+    co_return self &&answer;
 }
 
 QCoro::Task<ArchiveResult> BuildStart::packFolder(QString folder)

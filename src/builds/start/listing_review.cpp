@@ -45,3 +45,14 @@ QCoro::Task<bool> outsideLinksAccepted(QList<OutsideLink> links)
     const std::optional<bool> answer = co_await std::move(question);
     co_return answer == true;
 }
+
+QCoro::Task<bool> reusedBuildNumberAccepted(int typed, int published)
+{
+    const L10n &l10n = locator().get<L10n>();
+    auto question = defaultModalFunction(
+        l10n.buildsStartWarningBuildNumberCancel(), l10n.buildsStartWarningBuildNumberContinue(),
+        l10n.buildsStartWarningBuildNumberContent(QString::number(typed), QString::number(published)),
+        l10n.buildsStartWarningBuildNumberTitle());
+    const std::optional<bool> answer = co_await std::move(question);
+    co_return answer == true;
+}

@@ -16,3 +16,7 @@ std::optional<QString> listingProblem(const ProjectListing &listing);
 // none; otherwise the user is asked, each link named with where it leads, and only
 // Continue is a yes.
 QCoro::Task<bool> outsideLinksAccepted(QList<OutsideLink> links);
+
+// Whether a publication numbered `typed` may start although the application's last
+// publication was numbered `published`: the user is asked, and only Continue is a yes.
+QCoro::Task<bool> reusedBuildNumberAccepted(int typed, int published);

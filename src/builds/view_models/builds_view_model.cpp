@@ -11,12 +11,10 @@
 #include "commons/dev_log.h"
 #include "commons/locator.h"
 #include "commons/navigation.h"
-#include "commons/platform/dialog_presenter.h"
 #include "commons/platform/toast_presenter.h"
 #include "l10n/l10n.h"
 
 #include <QFileInfo>
-
 
 BuildsViewModel::BuildsViewModel(ApplicationsProvider &applications, QObject *parent)
     : QObject(parent)
@@ -271,13 +269,7 @@ QCoro::Task<bool> BuildsViewModel::forceNotAFlutterProject(QString message)
 
 QCoro::Task<bool> BuildsViewModel::reuseBuildNumber(int typed, int published)
 {
-    const L10n &l10n = locator().get<L10n>();
-    auto question = defaultModalFunction(
-        l10n.buildsStartWarningBuildNumberCancel(), l10n.buildsStartWarningBuildNumberContinue(),
-        l10n.buildsStartWarningBuildNumberContent(QString::number(typed), QString::number(published)),
-        l10n.buildsStartWarningBuildNumberTitle());
-    const auto answer = co_await std::move(question);
-    co_return answer == true;
+    return reusedBuildNumberAccepted(typed, published);
 }
 
 QCoro::Task<bool> BuildsViewModel::packOutsideLinks(QList<OutsideLink> links)

@@ -226,7 +226,9 @@ QCoro::Task<APIResponse<QJsonValue>> postJson(QString path, QByteArray payload, 
 APIResponse<QJsonValue> failureFromStatus(const HttpResponse &response, const QJsonValue &body, QString detail)
 {
     devWarning(QStringLiteral("ERROR : ") + QString::fromUtf8(response.reasonPhrase));
-    return APIResponse<QJsonValue>::failure(std::move(detail), getErrorsDict(body));
+    auto failure = APIResponse<QJsonValue>::failure(std::move(detail), getErrorsDict(body));
+    failure.statusCode = response.statusCode;
+    return failure;
 }
 
 QString detailOf(const QJsonValue &body)
@@ -301,10 +303,10 @@ Headers getHeaders(bool authenticated, bool isMultipartRequest)
         headers.append({QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json")});
     }
     if (authenticated) {
-        const std::optional<QString> token = currentAccessToken();
-        if (!token)
+        const std::optional<QByteArray> authorization = currentAuthorization();
+        if (!authorization)
             throw RequestFailure{APIErrors::defaultError, QStringLiteral("no token registered")};
-        headers.append({QByteArrayLiteral("Authorization"), "JWT " + token->toUtf8()});
+        headers.append({QByteArrayLiteral("Authorization"), *authorization});
     }
     headers.append({QByteArrayLiteral("Platform"), platformName()});
     return headers;

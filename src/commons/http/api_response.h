@@ -16,6 +16,8 @@ struct APIResponse {
     std::optional<APIErrors> errorType;
     QString detail;
     QMap<QString, QString> errors;
+    // The HTTP status of a failure the service answered; 0 when none came.
+    int statusCode = 0;
 
     static APIResponse success(T value)
     {
@@ -50,6 +52,7 @@ struct APIResponse {
         response.errorType = other.errorType;
         response.detail = other.detail;
         response.errors = other.errors;
+        response.statusCode = other.statusCode;
         return response;
     }
 };

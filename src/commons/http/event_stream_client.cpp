@@ -40,8 +40,8 @@ EventStreamClient::~EventStreamClient()
 void EventStreamClient::open(const QString &path)
 {
     close();
-    const std::optional<QString> token = currentAccessToken();
-    if (!token) {
+    const std::optional<QByteArray> authorization = currentAuthorization();
+    if (!authorization) {
         QTimer::singleShot(0, this, [this] { emit ended(QStringLiteral("no token registered")); });
         return;
     }
@@ -49,7 +49,7 @@ void EventStreamClient::open(const QString &path)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("accept", "text/event-stream");
     request.setRawHeader("cache-control", "no-cache");
-    request.setRawHeader("Authorization", "JWT " + token->toUtf8());
+    request.setRawHeader("Authorization", *authorization);
     request.setTransferTimeout(noInactivityLimit);
 
     m_accepted = false;

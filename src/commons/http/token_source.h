@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -10,7 +11,11 @@ class TokenSource {
 public:
     virtual ~TokenSource() = default;
     virtual std::optional<QString> currentToken() const = 0;
+    // The word before the token in the Authorization header.
+    virtual QByteArray scheme() const { return QByteArrayLiteral("JWT"); }
 };
 
 // The token to send now: none without a registered source or a signed-in user.
 std::optional<QString> currentAccessToken();
+// The Authorization header that sends it.
+std::optional<QByteArray> currentAuthorization();

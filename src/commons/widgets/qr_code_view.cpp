@@ -1,15 +1,8 @@
 #include "commons/widgets/qr_code_view.h"
 
+#include "commons/utils/qr_modules.h"
+
 #include <QPainter>
-
-#include <QrCode.hpp>
-
-namespace {
-
-// Light modules the reader needs around the code.
-constexpr int quietZone = 4;
-
-} // namespace
 
 QrCodeView::QrCodeView(QWidget *parent)
     : QWidget(parent)
@@ -24,19 +17,8 @@ void QrCodeView::setText(const QString &text)
     update();
     // What a reader cannot scan, a screen reader says.
     setAccessibleDescription(text);
-    if (text.isEmpty())
-        return;
-    try {
-        const qrcodegen::QrCode code =
-            qrcodegen::QrCode::encodeText(text.toUtf8().constData(), qrcodegen::QrCode::Ecc::LOW);
-        m_modules.assign(code.getSize(), std::vector<bool>(code.getSize()));
-        for (int y = 0; y < code.getSize(); ++y) {
-            for (int x = 0; x < code.getSize(); ++x)
-                m_modules[y][x] = code.getModule(x, y);
-        }
-    } catch (const qrcodegen::data_too_long &) {
-        // Longer than any QR code holds: nothing is drawn rather than a wrong code.
-    }
+    if (!text.isEmpty())
+        m_modules = qrModules(text);
 }
 
 void QrCodeView::paintEvent(QPaintEvent *)
@@ -47,7 +29,7 @@ void QrCodeView::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), Qt::white);
     // Whole pixels per module, so that neighbouring modules neither overlap nor leave seams.
     const int size = int(m_modules.size());
-    const int module = qMax(1, qMin(width(), height()) / (size + 2 * quietZone));
+    const int module = qMax(1, qMin(width(), height()) / (size + 2 * qrQuietZone));
     const QPoint origin((width() - size * module) / 2, (height() - size * module) / 2);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {

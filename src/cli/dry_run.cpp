@@ -1,0 +1,85 @@
+#include "cli/dry_run.h"
+
+#include "builds/archive/project_archive.h"
+#include "builds/start/listing_review.h"
+#include "cli/console.h"
+#include "cli/exit_code.h"
+#include "cli/json_records.h"
+#include "commons/locator.h"
+#include "l10n/l10n.h"
+
+#include <QLocale>
+
+namespace {
+
+// How a left-out entry's rule reads: the line of .tarnixignore, or the fixed pattern.
+QString ruleText(const std::optional<IgnorePattern> &rule)
+{
+    const L10n &l10n = locator().get<L10n>();
+    if (!rule)
+        return l10n.cliRuleNotAFile();
+    if (rule->isFixed())
+        return l10n.cliRuleFixed(rule->pattern);
+    return l10n.cliRuleLine(QString::number(rule->line), rule->lineText);
+}
+
+QJsonObject listingJson(const ProjectListing &listing)
+{
+    QJsonArray entries;
+    qint64 files = 0;
+    for (const ArchiveItem &item : listing.items) {
+        entries.append(item.name);
+        files += item.directory ? 0 : 1;
+    }
+    return {
+        {"entries", entries},
+        {"left_out", jsonArray(listing.leftOut,
+                               [](const LeftOutEntry &entry) {
+                                   return QJsonObject{{"name", entry.name}, {"rule", ruleText(entry.rule)}};
+                               })},
+        {"outside_links", jsonArray(listing.outsideLinks,
+                                    [](const OutsideLink &link) {
+                                        return QJsonObject{{"name", link.name}, {"target", link.target}};
+                                    })},
+        {"secret_files", QJsonArray::fromStringList(listing.secretFiles)},
+        {"files", files},
+        {"total_bytes", listing.totalBytes},
+    };
+}
+
+void printListing(const ProjectListing &listing)
+{
+    const L10n &l10n = locator().get<L10n>();
+    qint64 files = 0;
+    for (const ArchiveItem &item : listing.items) {
+        Console::out(QStringLiteral("  ") + item.name);
+        files += item.directory ? 0 : 1;
+    }
+    for (const LeftOutEntry &entry : listing.leftOut)
+        Console::out(l10n.cliLeftOut(entry.name, ruleText(entry.rule)));
+    for (const OutsideLink &link : listing.outsideLinks)
+        Console::out(l10n.cliOutsideLink(link.name, link.target));
+    for (const QString &secret : listing.secretFiles)
+        Console::out(l10n.cliLooksSecret(secret));
+    Console::out(l10n.cliDryRunTotal(QLocale().toString(files),
+                                     QLocale().formattedDataSize(listing.totalBytes, 1, QLocale::DataSizeSIFormat)));
+}
+
+} // namespace
+
+QCoro::Task<int> printDryRun(QString folder, bool json)
+{
+    ProjectArchive archive(folder, IgnoreRules::read(folder));
+    const std::optional<ProjectListing> listing = co_await archive.list();
+    if (!listing)
+        co_return ExitCode::interrupted;
+    if (const std::optional<QString> problem = listingProblem(*listing)) {
+        Console::error(*problem);
+        co_return ExitCode::local;
+    }
+    if (json)
+        printJson(listingJson(*listing));
+    else
+        printListing(*listing);
+    co_return ExitCode::success;
+}

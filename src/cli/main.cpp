@@ -1,0 +1,34 @@
+#include "cli/tarnix_cli.h"
+
+#include "app_version.h"
+#include "commons/locator.h"
+#include "commons/platform/clock.h"
+#include "l10n/l10n.h"
+#include "user/token_manager.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QTimer>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarnix"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarnix"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TARNIX_VERSION));
+
+    // The developer log's words are for developers: the terminal hears of a failure
+    // in the user's. QT_LOGGING_RULES still turns it on.
+    QLoggingCategory::setFilterRules(QStringLiteral("tarnix.dev.warning=false"));
+
+    locator().setAllowReassignment(true);
+    locator().registerLazySingleton<L10n>([] { return std::make_shared<L10n>(); });
+    locator().registerSingleton<TokenSource>(std::make_shared<RegisteredTokenSource>());
+    locator().registerSingleton<Clock>(std::make_shared<QtClock>());
+
+    QTimer::singleShot(0, &application, [&application] {
+        QCoro::connect(runTarnix(QCoreApplication::arguments()), &application,
+                       [](int code) { QCoreApplication::exit(code); });
+    });
+    return QCoreApplication::exec();
+}

@@ -1,0 +1,22 @@
+#include "cli/service_failure.h"
+
+#include "cli/console.h"
+#include "cli/exit_code.h"
+#include "commons/locator.h"
+#include "l10n/l10n.h"
+
+int reportServiceFailure(int statusCode, const QString &detail, const QMap<QString, QString> &errors)
+{
+    const L10n &l10n = locator().get<L10n>();
+    if (statusCode == 401) {
+        Console::error(l10n.cliCredentialRefused());
+        return ExitCode::notSignedIn;
+    }
+    QString text = detail.isEmpty() ? l10n.genericErrorTitle() : detail;
+    for (auto error = errors.begin(); error != errors.end(); ++error) {
+        if (error.value() != detail)
+            text += u'\n' + error.key() + QStringLiteral(": ") + error.value();
+    }
+    Console::error(l10n.cliServiceError(text));
+    return ExitCode::service;
+}

@@ -1,0 +1,454 @@
+// The tarnix executable against the local service, run as a user or a CI job
+// runs it: no terminal, standard input closed, credentials from the environment.
+
+#include "archive_reader.h"
+#include "builds/archive/project_packer.h"
+#include "commons/http/api_request.h"
+#include "commons/locator.h"
+#include "fake_platform.h"
+#include "local_service.h"
+#include "profile/profile_services.h"
+#include "project_fixture.h"
+#include "user/token_manager.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+
+    QJsonDocument json() const { return QJsonDocument::fromJson(out); }
+};
+
+// A Flutter project the service builds; its .tarnix names an offered Flutter version.
+void writeProject(ProjectFixture &project, int bulkFiles = 0)
+{
+    ProjectFixture::writeFile(project.inProject("pubspec.yaml"), "name: demo_app\nversion: 1.2.3+7\n");
+    ProjectFixture::writeFile(project.inProject("lib/main.dart"), ProjectFixture::text(4000));
+    ProjectFixture::writeFile(project.inProject("ios/Runner/Info.plist"), ProjectFixture::text(800));
+    ProjectFixture::writeFile(project.inProject("build/app.dill"), ProjectFixture::randomBytes(1000));
+    ProjectFixture::writeFile(project.inProject(".tarnix"), "flutter=3.24.5\n");
+    for (int index = 0; index < bulkFiles; ++index) // enough work to be caught in the middle
+        ProjectFixture::writeFile(project.inProject(QStringLiteral("assets/%1.bin").arg(index)),
+                                  ProjectFixture::randomBytes(200'000, quint32(index)));
+}
+
+} // namespace
+
+class TestTarnixCli : public QObject {
+    Q_OBJECT
+
+private:
+    LocalService m_service{{"--speed", "50"}};
+    std::unique_ptr<FakePlatform> m_platform;
+    QString m_token;
+    QString m_demoApplication;
+
+    QProcessEnvironment environment(const QString &credential, const QString &value) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString &name : environment.keys()) {
+            if (name.startsWith(u"TARNIX_"))
+                environment.remove(name);
+        }
+        environment.insert("TARNIX_BASE_URL", m_service.address());
+        environment.insert("TARNIX_ENVIRONMENT", "local");
+        // No keyring answers here: the token of a keyring is never what a test uses.
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+        if (!credential.isEmpty())
+            environment.insert(credential, value);
+        return environment;
+    }
+
+    void start(QProcess &process, const QStringList &arguments, const QProcessEnvironment &environment) const
+    {
+        process.setProcessEnvironment(environment);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(QStringLiteral(TARNIX_CLI_PATH), arguments);
+    }
+
+    static Run finish(QProcess &process)
+    {
+        if (!process.waitForFinished(60000))
+            process.kill();
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+                process.readAllStandardError()};
+    }
+
+    Run tarnixAs(const QStringList &arguments, const QString &credential, const QString &value) const
+    {
+        QProcess process;
+        start(process, arguments, environment(credential, value));
+        return finish(process);
+    }
+
+    Run tarnix(const QStringList &arguments) const { return tarnixAs(arguments, "TARNIX_TOKEN", m_token); }
+
+    int buildCount() const { return int(tarnix({"builds", "--json"}).json().array().size()); }
+
+    // A demo build with an IPA.
+    QString succeededAdHocBuild() const
+    {
+        for (const QJsonValue &build : tarnix({"builds", "--json"}).json().array()) {
+            if (build["build_type"].toString() == u"ad hoc" && build["status"].toString() == u"succeeded")
+                return build["key"].toString();
+        }
+        return {};
+    }
+
+    QString keyOf(const Run &run) const { return run.json().object().value("key").toString(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_service.isRunning());
+        qputenv("TARNIX_API_URL", m_service.address().toUtf8());
+        m_platform = std::make_unique<FakePlatform>();
+        locator().registerSingleton<TokenSource>(std::make_shared<RegisteredTokenSource>());
+        const auto token = QCoro::waitFor(TokenManager::generateNewToken("demo@tarnix.local", "tarnix-demo"));
+        QVERIFY(!token.error);
+        m_token = token.data->token;
+        QCoro::waitFor(TokenManager::writeToken(*token.data)); // for the key requests below
+        const Run applications = tarnix({"apps", "--json"});
+        QCOMPARE(applications.exitCode, 0);
+        m_demoApplication = applications.json().array().first().toObject().value("key").toString();
+        QVERIFY(!m_demoApplication.isEmpty());
+    }
+
+    void buildWait_succeeds_printsTheWholeLogOnce()
+    {
+        ProjectFixture project;
+        writeProject(project);
+        const Run run =
+            tarnix({"build", project.folder(), "--type", "development", "--app", m_demoApplication, "--wait"});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.err.contains("Packing the project\nUploading the project\n"));
+        const QString key = QString::fromUtf8(run.err).section("Build ", 1).section(' ', 0, 0);
+        const Run log = tarnix({"logs", key});
+        QCOMPARE(log.exitCode, 0);
+        QVERIFY(log.out.startsWith("Build created.\n"));
+        QVERIFY(log.out.endsWith("Build succeeded.\n"));
+        QCOMPARE(run.out, log.out); // every line, once, in order
+        QVERIFY(!QFileInfo::exists(archivePath(project.folder())));
+    }
+
+    void buildWait_buildTheServiceFails_exitsOne()
+    {
+        ProjectFixture project;
+        writeProject(project);
+        // The demo application already published number 11: the service fails a second one.
+        const Run run = tarnix({"build", project.folder(), "--type", "publication", "--app", m_demoApplication,
+                                "--build-number", "11", "--yes", "--wait", "--json"});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.json().object().value("status").toString(), QStringLiteral("failed"));
+        QCOMPARE(tarnix({"status", keyOf(run), "--json"}).json().object().value("status").toString(),
+                 QStringLiteral("failed"));
+    }
+
+    void json_isOneDocument_withTheRecordsFields_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("builds") << QStringList{"builds"} << "status";
+        QTest::newRow("apps") << QStringList{"apps"} << "bundle_id";
+        QTest::newRow("accounts") << QStringList{"accounts"} << "name";
+        QTest::newRow("teams") << QStringList{"teams"} << "members";
+        QTest::newRow("whoami") << QStringList{"whoami"} << "email";
+    }
+
+    void json_isOneDocument_withTheRecordsFields()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, field);
+        const Run run = tarnix(arguments << "--json");
+        QCOMPARE(run.exitCode, 0);
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(run.out, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        const QJsonObject record = document.isArray() ? document.array().first().toObject() : document.object();
+        QVERIFY2(record.contains(field), run.out.constData());
+    }
+
+    void buildJson_givesTheKeyAndStatus_andStatusAgrees()
+    {
+        ProjectFixture project;
+        writeProject(project);
+        const Run run =
+            tarnix({"build", project.folder(), "--type", "development", "--app", m_demoApplication, "--json"});
+        QCOMPARE(run.exitCode, 0);
+        const QJsonObject started = run.json().object();
+        QVERIFY(!started.value("key").toString().isEmpty());
+        QCOMPARE(started.value("status").toString(), QStringLiteral("in_progress"));
+        const Run status = tarnix({"status", keyOf(run), "--json"});
+        QCOMPARE(status.exitCode, 0);
+        QCOMPARE(keyOf(status), keyOf(run));
+        QVERIFY(!status.json().object().value("status").toString().isEmpty());
+        // Followed after the start, the log is whole too.
+        const Run follow = tarnix({"logs", keyOf(run), "--follow"});
+        QCOMPARE(follow.exitCode, 0);
+        QCOMPARE(follow.out, tarnix({"logs", keyOf(run)}).out);
+    }
+
+    void save_writesTheValuesUsedIntoTheProjectFile_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("--save") << true;
+        QTest::newRow("by default") << false;
+    }
+
+    void save_writesTheValuesUsedIntoTheProjectFile()
+    {
+        QFETCH(bool, save);
+        ProjectFixture project;
+        writeProject(project);
+        QStringList arguments{"build", project.folder(), "--flavor", "qa", "--mode", "debug"};
+        if (save)
+            arguments << "--save";
+        QCOMPARE(tarnix(arguments).exitCode, 0);
+        QFile file(project.inProject(".tarnix"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        QCOMPARE(written.contains("flavor=qa") && written.contains("mode=debug"), save);
+        if (!save)
+            QCOMPARE(written, QByteArray("flutter=3.24.5\n"));
+    }
+
+    void dryRun_listsWhatTheArchiveHolds_andSendsNothing()
+    {
+        ProjectFixture project;
+        writeProject(project);
+        ProjectFixture::writeFile(project.inProject(".tarnixignore"), "ios/\n");
+        ProjectFixture::writeFile(project.inProject("secrets/AuthKey_ABC.p8"), "-----BEGIN PRIVATE KEY-----\n");
+        const int builds = buildCount();
+        const Run dryRun = tarnix({"build", project.folder(), "--dry-run", "--json"});
+        QCOMPARE(dryRun.exitCode, 0);
+        QCOMPARE(buildCount(), builds);
+        const QJsonObject listing = dryRun.json().object();
+        QStringList leftOut;
+        for (const QJsonValue &entry : listing.value("left_out").toArray())
+            leftOut.append(entry.toObject().value("name").toString());
+        leftOut.sort();
+        QCOMPARE(leftOut, (QStringList{"build", "ios"}));
+        QVERIFY(listing.value("secret_files").toArray().contains(QJsonValue("secrets/AuthKey_ABC.p8")));
+
+        const Run run =
+            tarnix({"build", project.folder(), "--type", "development", "--app", m_demoApplication, "--json"});
+        QCOMPARE(run.exitCode, 0);
+        QString error;
+        const QStringList received =
+            entryNames(readArchive(QDir(m_service.dataFolder()).filePath("sources/" + keyOf(run) + ".zip"), &error));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QStringList listed;
+        for (const QJsonValue &entry : listing.value("entries").toArray())
+            listed.append(entry.toString());
+        QCOMPARE(received, listed);
+    }
+
+    void interrupt_cancelsTheStart_leavesNoArchive_andNoBuild_data()
+    {
+        QTest::addColumn<bool>("whileUploading");
+        QTest::newRow("while packing") << false;
+        QTest::newRow("while uploading") << true;
+    }
+
+    void interrupt_cancelsTheStart_leavesNoArchive_andNoBuild()
+    {
+        QFETCH(bool, whileUploading);
+        ProjectFixture project;
+        writeProject(project, 200);
+        const int builds = buildCount();
+        QProcess process;
+        start(process, {"build", project.folder(), "--type", "development", "--app", m_demoApplication},
+              environment("TARNIX_TOKEN", m_token));
+        process.setReadChannel(QProcess::StandardError);
+        QByteArray err;
+        const auto waitFor = [&](const QByteArray &line) {
+            while (!err.contains(line) && process.waitForReadyRead(30000))
+                err += process.readAllStandardError();
+            return err.contains(line);
+        };
+        QVERIFY(waitFor("Packing the project\n"));
+        if (whileUploading) {
+            m_service.pause(); // the upload waits in the middle
+            QVERIFY(waitFor("Uploading the project\n"));
+        }
+        ::kill(pid_t(process.processId()), SIGINT);
+        Run run = finish(process);
+        m_service.resume();
+        run.err.prepend(err);
+        QCOMPARE(run.exitCode, 130);
+        QVERIFY2(run.err.contains("no build was started"), run.err.constData());
+        QVERIFY(!QFileInfo::exists(archivePath(project.folder())));
+        QCOMPARE(buildCount(), builds);
+    }
+
+    void interruptWhileWaiting_detaches_andTheBuildGoesOn()
+    {
+        ProjectFixture project;
+        writeProject(project);
+        QProcess process;
+        // A configuration build runs until it is stopped.
+        start(process, {"build", project.folder(), "--wait"}, environment("TARNIX_TOKEN", m_token));
+        process.setReadChannel(QProcess::StandardError);
+        QByteArray err;
+        while (!err.contains(" started.\n") && process.waitForReadyRead(30000))
+            err += process.readAllStandardError();
+        const QString key = QString::fromUtf8(err).section("Build ", 1).section(' ', 0, 0);
+        QVERIFY(!key.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(tarnix({"status", key, "--json"}).json().object().value("status").toString(),
+                                  QStringLiteral("config"), 20000);
+        ::kill(pid_t(process.processId()), SIGINT);
+        const Run run = finish(process);
+        QCOMPARE(run.exitCode, 130);
+        QVERIFY2(run.err.contains("tarnix logs " + key.toUtf8() + " --follow"), run.err.constData());
+        QCOMPARE(tarnix({"status", key, "--json"}).json().object().value("status").toString(),
+                 QStringLiteral("config"));
+        QCOMPARE(tarnix({"stop", key}).exitCode, 0);
+    }
+
+    void withoutTerminal_aQuestionStops_withExitTwo_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("named");
+        QTest::newRow("publication number reused")
+            << QStringList{"build", "--type", "publication", "--build-number", "11"} << 2 << QByteArray("--yes");
+        QTest::newRow("login") << QStringList{"login"} << 3 << QByteArray("TARNIX_API_KEY");
+    }
+
+    void withoutTerminal_aQuestionStops_withExitTwo()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, named);
+        ProjectFixture project;
+        writeProject(project);
+        if (arguments.first() == u"build")
+            arguments << project.folder() << "--app" << m_demoApplication;
+        const int builds = buildCount();
+        const Run run = tarnix(arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.err.contains(named), run.err.constData());
+        QCOMPARE(buildCount(), builds);
+    }
+
+    void credentials_data()
+    {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("token") << "TARNIX_TOKEN" << m_token << 0;
+        QTest::newRow("forged token") << "TARNIX_TOKEN" << QString(m_token).replace(20, 4, "AAAA") << 3;
+        QTest::newRow("none") << QString() << QString() << 3;
+        QTest::newRow("API key") << "TARNIX_API_KEY"
+                                 << "created" << 0;
+        QTest::newRow("deleted API key") << "TARNIX_API_KEY"
+                                         << "deleted" << 3;
+    }
+
+    void credentials()
+    {
+        QFETCH(QString, variable);
+        QFETCH(QString, value);
+        QFETCH(int, exitCode);
+        if (variable == u"TARNIX_API_KEY") {
+            const auto created = QCoro::waitFor(ProfileServices::createApiKey());
+            QVERIFY(!created.error && *created.data);
+            const QString key = **created.data;
+            if (value == u"deleted")
+                QVERIFY(!QCoro::waitFor(ProfileServices::deleteApiKey(key.left(8))).error);
+            value = key;
+        }
+        const Run run = tarnixAs({"whoami"}, variable, value);
+        QCOMPARE(run.exitCode, exitCode);
+        if (exitCode == 0)
+            QCOMPARE(run.out, QByteArray("demo <demo@tarnix.local>\n"));
+        else
+            QVERIFY2(run.err.contains("TARNIX_API_KEY") && run.err.contains("TARNIX_TOKEN"), run.err.constData());
+    }
+
+    void ipa_withoutTerminal_printsNoSignedAddress()
+    {
+        const QString adHoc = succeededAdHocBuild();
+        QVERIFY(!adHoc.isEmpty());
+        const Run plain = tarnix({"ipa", adHoc});
+        QCOMPARE(plain.exitCode, 2);
+        QVERIFY(plain.out.isEmpty());
+        QVERIFY(plain.err.contains("--json"));
+        const Run json = tarnix({"ipa", adHoc, "--json"});
+        QCOMPARE(json.exitCode, 0);
+        QVERIFY(json.json().object().value("address").toString().startsWith("http"));
+    }
+
+    void ipaOutput_downloadsTheIpa_withoutPrintingItsAddress()
+    {
+        const QString adHoc = succeededAdHocBuild();
+        QTemporaryDir folder;
+        const QString path = folder.filePath("app.ipa");
+        const Run run = tarnix({"ipa", adHoc, "--output", path});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.isEmpty());
+        QFile ipa(path);
+        QVERIFY(ipa.open(QIODevice::ReadOnly));
+        QCOMPARE(ipa.readAll(), "Simulated IPA of build " + adHoc.toUtf8() + "\n");
+    }
+
+    void changes_ofAStoppedConfigurationBuild_areDownloadedAndApplied()
+    {
+        ProjectFixture project;
+        writeProject(project);
+        const Run started = tarnix({"build", project.folder(), "--json"}); // a configuration build
+        QCOMPARE(started.exitCode, 0);
+        const QString key = keyOf(started);
+        QTRY_COMPARE_WITH_TIMEOUT(tarnix({"status", key, "--json"}).json().object().value("status").toString(),
+                                  QStringLiteral("config"), 20000);
+        QCOMPARE(tarnix({"stop", key}).exitCode, 0);
+
+        const Run applied = tarnix({"changes", key, project.folder(), "--apply", "--yes"});
+        QVERIFY2(applied.exitCode == 0, applied.err.constData());
+        QVERIFY(QFileInfo::exists(project.inProject("source.zip")));
+        QFile pubspec(project.inProject("pubspec.yaml"));
+        QVERIFY(pubspec.open(QIODevice::ReadOnly));
+        QVERIFY(pubspec.readAll().contains("# iOS signing configured on a Tarnix machine."));
+    }
+
+    void usageErrors_exitTwo_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("no command") << QStringList{};
+        QTest::newRow("unknown command") << QStringList{"fly"};
+        QTest::newRow("unknown option") << QStringList{"builds", "--fast"};
+        QTest::newRow("no key") << QStringList{"status"};
+        QTest::newRow("unknown build type") << QStringList{"build", ".", "--type", "weekly"};
+        QTest::newRow("service not http") << QStringList{"builds", "--service", "file:///etc"};
+    }
+
+    void usageErrors_exitTwo()
+    {
+        QFETCH(QStringList, arguments);
+        ProjectFixture project;
+        writeProject(project);
+        QProcess process;
+        process.setWorkingDirectory(project.folder());
+        start(process, arguments, environment("TARNIX_TOKEN", m_token));
+        const Run run = finish(process);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(!run.err.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTarnixCli)
+#include "tst_tarnix_cli.moc"
