@@ -1,6 +1,7 @@
 #include "commons/platform/sockets.h"
 
 #include "commons/platform/socket_address.h"
+#include "commons/platform/windows_error_text.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -184,13 +185,7 @@ void shutdownSending(Handle socket)
 
 QString errorText(int error)
 {
-    wchar_t *text = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, DWORD(error), 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    const QString message = QString::fromWCharArray(text, int(length)).trimmed();
-    LocalFree(text);
-    return message.isEmpty() ? QStringLiteral("error %1").arg(error) : message;
+    return windowsErrorText(DWORD(error));
 }
 
 } // namespace Sockets
