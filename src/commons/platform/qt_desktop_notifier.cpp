@@ -1,11 +1,12 @@
 #include "commons/platform/qt_desktop_notifier.h"
 
+#include "commons/platform/system_notifier.h"
+
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QSystemTrayIcon>
 #include <QVariantMap>
 
 namespace {
@@ -24,7 +25,7 @@ void QtDesktopNotifier::notify(const QString &title, const QString &body)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        notifyInTray(title, body);
+        m_tray.notify(title, body);
         return;
     }
     QDBusInterface notifications(notificationsService, notificationsPath, notificationsService, bus);
@@ -38,17 +39,11 @@ void QtDesktopNotifier::notify(const QString &title, const QString &body)
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &m_context, [this, watcher, title, body] {
         watcher->deleteLater();
         if (watcher->isError())
-            notifyInTray(title, body);
+            m_tray.notify(title, body);
     });
 }
 
-void QtDesktopNotifier::notifyInTray(const QString &title, const QString &body)
+std::shared_ptr<DesktopNotifier> systemNotifier()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return;
-    if (!m_trayIcon) {
-        m_trayIcon = std::make_unique<QSystemTrayIcon>(QApplication::windowIcon());
-        m_trayIcon->show();
-    }
-    m_trayIcon->showMessage(title, body, QSystemTrayIcon::Information);
+    return std::make_shared<QtDesktopNotifier>();
 }

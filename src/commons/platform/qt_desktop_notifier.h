@@ -1,16 +1,13 @@
 #pragma once
 
 #include "commons/platform/desktop_notifier.h"
+#include "commons/platform/tray_notifier.h"
 
 #include <QObject>
 
-#include <memory>
-
-class QSystemTrayIcon;
-
 // The desktop's notifications over D-Bus (org.freedesktop.Notifications); where
 // the session bus has no such service, or no session bus at all, a message of
-// the system tray.
+// the system tray. Built where there is D-Bus only.
 class QtDesktopNotifier : public DesktopNotifier {
 public:
     QtDesktopNotifier();
@@ -18,9 +15,7 @@ public:
     void notify(const QString &title, const QString &body) override;
 
 private:
-    void notifyInTray(const QString &title, const QString &body);
-
     // Drops the answers of calls still on the bus once this notifier is gone.
     QObject m_context;
-    std::unique_ptr<QSystemTrayIcon> m_trayIcon;
+    TrayNotifier m_tray;
 };
