@@ -3,11 +3,11 @@
 #include "app/views/update_dialog.h"
 #include "commons/locator.h"
 #include "commons/platform/keychain_secret_store.h"
+#include "commons/platform/qt_desktop_notifier.h"
 #include "commons/platform/qt_dialog_presenter.h"
 #include "commons/platform/qt_pickers.h"
 #include "commons/platform/qt_toast_presenter.h"
 #include "commons/platform/qt_window_close.h"
-#include "commons/platform/system_notifier.h"
 
 void registerDesktopPlatform(QWidget *window)
 {
@@ -17,7 +17,7 @@ void registerDesktopPlatform(QWidget *window)
     locator().registerSingleton<ToastPresenter>(std::make_shared<QtToastPresenter>(window));
     locator().registerSingleton<DialogPresenter>(std::make_shared<QtDialogPresenter>(window));
     locator().registerSingleton<FilePicker>(std::make_shared<QtFilePicker>(window));
-    locator().registerSingleton<DesktopNotifier>(systemNotifier());
+    locator().registerSingleton<DesktopNotifier>(std::make_shared<QtDesktopNotifier>());
     locator().registerSingleton<UpdatePrompter>(std::make_shared<QtUpdatePrompter>(window));
     locator().registerSingleton<WindowCloseInterception>(std::make_shared<QtWindowCloseInterception>(window));
 }

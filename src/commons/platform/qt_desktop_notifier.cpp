@@ -1,12 +1,11 @@
 #include "commons/platform/qt_desktop_notifier.h"
 
-#include "commons/platform/system_notifier.h"
-
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QSystemTrayIcon>
 #include <QVariantMap>
 
 namespace {
@@ -25,7 +24,7 @@ void QtDesktopNotifier::notify(const QString &title, const QString &body)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        m_tray.notify(title, body);
+        notifyInTray(title, body);
         return;
     }
     QDBusInterface notifications(notificationsService, notificationsPath, notificationsService, bus);
@@ -39,11 +38,17 @@ void QtDesktopNotifier::notify(const QString &title, const QString &body)
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &m_context, [this, watcher, title, body] {
         watcher->deleteLater();
         if (watcher->isError())
-            m_tray.notify(title, body);
+            notifyInTray(title, body);
     });
 }
 
-std::shared_ptr<DesktopNotifier> systemNotifier()
+void QtDesktopNotifier::notifyInTray(const QString &title, const QString &body)
 {
-    return std::make_shared<QtDesktopNotifier>();
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    if (!m_trayIcon) {
+        m_trayIcon = std::make_unique<QSystemTrayIcon>(QApplication::windowIcon());
+        m_trayIcon->show();
+    }
+    m_trayIcon->showMessage(title, body, QSystemTrayIcon::Information);
 }

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "commons/platform/desktop_notifier.h"
-#include "commons/platform/tray_notifier.h"
 
 #include <QObject>
 
+#include <memory>
+
+class QSystemTrayIcon;
+
 // The desktop's notifications over D-Bus (org.freedesktop.Notifications); where
 // the session bus has no such service, or no session bus at all, a message of
-// the system tray. Built where there is D-Bus only.
+// the system tray.
 class QtDesktopNotifier : public DesktopNotifier {
 public:
     QtDesktopNotifier();
@@ -15,7 +18,9 @@ public:
     void notify(const QString &title, const QString &body) override;
 
 private:
+    void notifyInTray(const QString &title, const QString &body);
+
     // Drops the answers of calls still on the bus once this notifier is gone.
     QObject m_context;
-    TrayNotifier m_tray;
+    std::unique_ptr<QSystemTrayIcon> m_trayIcon;
 };
