@@ -78,3 +78,81 @@ fi
 if $sdk_only; then
     exit 0
 fi
+
+# The client, with the SDK's libraries; ccache is on through the project's CMake.
+build=$root/build-windows
+cmake -S "$root" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_PREFIX_PATH="$sdk" \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DTARNIX_WERROR=ON -DTARNIX_BUILD_TESTS=OFF -DTARNIX_BUILD_BENCHMARKS=OFF > /dev/null
+programs=(tarnix-desktop)
+# The command line ships beside the window when this checkout has it.
+if cmake --build "$build" --target help | grep -q '^tarnix:'; then
+    programs+=(tarnix)
+fi
+cmake --build "$build" -j "${TARNIX_JOBS:-$(nproc)}" --target "${programs[@]}"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+
+# What the programs load, and nothing else. Qt's windeployqt is not in Debian: the
+# DLLs come from walking import tables, the plugins (which nothing imports) from a list.
+stage=$build/stage/tarnix-desktop-$version
+rm -rf "$build/stage"
+mkdir -p "$stage"
+triplet=x86_64-w64-mingw32
+declare -A dllPaths=()
+for dir in "$sdk/bin" /usr/$triplet/bin /usr/$triplet/lib /usr/lib/gcc/$triplet/*-posix; do
+    for dll in "$dir"/*.dll; do
+        [[ -e $dll ]] && dllPaths[$(basename "${dll,,}")]=$dll
+    done
+done
+declare -A deployed=()
+deploy_imports() { # pe-file
+    local name
+    for name in $($triplet-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p'); do
+        name=${name,,}
+        # Neither ours nor MinGW's: a DLL of Windows itself.
+        [[ -n ${dllPaths[$name]:-} && -z ${deployed[$name]:-} ]] || continue
+        deployed[$name]=1
+        $triplet-strip --strip-unneeded -o "$stage/$(basename "${dllPaths[$name]}")" "${dllPaths[$name]}"
+        deploy_imports "${dllPaths[$name]}"
+    done
+}
+for program in "${programs[@]}"; do
+    $triplet-strip --strip-unneeded -o "$stage/$program.exe" "$build/src/$program.exe"
+    deploy_imports "$stage/$program.exe"
+done
+while read -r plugin; do
+    [[ -z $plugin || $plugin == \#* ]] && continue
+    mkdir -p "$stage/$(dirname "$plugin")"
+    $triplet-strip --strip-unneeded -o "$stage/$plugin" "$sdk/plugins/$plugin"
+    deploy_imports "$sdk/plugins/$plugin"
+done < "$root/packaging/windows/plugins.txt"
+if [[ -n $rustdesk ]]; then
+    mkdir -p "$stage/assets/rustdesk-windows"
+    cp "$rustdesk" "$stage/assets/rustdesk-windows/rustdesk-1.2.4-x86_64.exe"
+fi
+mkdir -p "$stage/licenses"
+cp "$root/packaging/copyright" "$root/assets/fonts/OFL.txt" \
+    "$root/assets/img/icons/LICENSE-material-design-icons.txt" "$root/assets/img/icons/LICENSE-simple-icons.md" \
+    "$stage/licenses/"
+
+# The portable zip: the same folder, unpacked anywhere.
+zip_file=$build/tarnix-desktop-$version-portable.zip
+rm -f "$zip_file"
+(cd "$build/stage" && zip -qr -9 "$zip_file" "tarnix-desktop-$version")
+
+# The setup program. Its uninstaller removes exactly the files it put there, so
+# that a folder the user chose keeps whatever else is in it.
+(
+    cd "$stage"
+    find . -type f | sed 's|^\./||; s|/|\\|g; s|.*|    Delete "$INSTDIR\\&"|'
+    find . -mindepth 1 -type d | sort -r | sed 's|^\./||; s|/|\\|g; s|.*|    RMDir "$INSTDIR\\&"|'
+) > "$build/installed-files.nsh"
+setup=$build/tarnix-desktop-$version-setup.exe
+makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$setup" \
+    -DICON="$build/packaging/windows/tarnix-desktop.ico" -DFILE_LIST="$build/installed-files.nsh" \
+    "$root/packaging/windows/installer.nsi"
+
+echo "setup program: $setup ($(du -h "$setup" | cut -f1))"
+echo "portable zip:  $zip_file ($(du -h "$zip_file" | cut -f1))"
