@@ -3,13 +3,14 @@
 # libraries once into a cached SDK, cross-builds the client and packs it as an
 # NSIS setup program and a portable zip in build-windows/.
 #
-# usage: scripts/build-windows.sh [--sdk DIR] [--sources DIR] [--rustdesk FILE] [--sdk-only]
+# usage: scripts/build-windows.sh [--sdk DIR] [--sources DIR] [--rustdesk FILE] [--sdk-only|--print-sdk]
 #   --sdk DIR       the SDK folder (or TARNIX_WINDOWS_SDK); default
 #                   ~/.cache/tarnix-windows-sdk/<hash of the recipe>
 #   --sources DIR   folder of the pinned upstream tarballs (or TARNIX_WINDOWS_SOURCES);
 #                   default ../shared/windows-sources beside the checkout
 #   --rustdesk FILE RustDesk's Windows program, shipped beside the client
 #   --sdk-only      stop once the SDK is there
+#   --print-sdk     print the SDK folder and exit, with status 0 when it is complete
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,13 +18,15 @@ sdk=${TARNIX_WINDOWS_SDK:-}
 sources=${TARNIX_WINDOWS_SOURCES:-$root/../shared/windows-sources}
 rustdesk=
 sdk_only=false
+print_sdk=false
 while [[ $# -gt 0 ]]; do
     case $1 in
         --sdk) sdk=$2; shift 2 ;;
         --sources) sources=$2; shift 2 ;;
         --rustdesk) rustdesk=$(realpath "$2"); shift 2 ;;
         --sdk-only) sdk_only=true; shift ;;
-        -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --print-sdk) print_sdk=true; shift ;;
+        -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "unknown option: $1 (see --help)" >&2; exit 2 ;;
     esac
 done
@@ -32,12 +35,25 @@ if [[ -n $rustdesk && ! -f $rustdesk ]]; then
     exit 2
 fi
 
+# The SDK is named by what makes it: its recipe, the toolchain and Debian's MinGW packages.
+recipe_hash=$( {
+    cat "$root/scripts/windows/build-sdk.sh" "$root/cmake/mingw-w64-x86_64.cmake"
+    dpkg-query -W g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libgcrypt-mingw-w64-dev \
+        libgpg-error-mingw-w64-dev 2>/dev/null || true
+} | sha256sum | cut -c1-16)
+sdk=${sdk:-$HOME/.cache/tarnix-windows-sdk/$recipe_hash}
+if $print_sdk; then
+    echo "$sdk"
+    [[ -f $sdk/.complete ]]
+    exit
+fi
+
 as_root() {
     if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
 }
 
-packages=(cmake ninja-build pkgconf dpkg-dev xz-utils zip ccache qt6-base-dev-tools
-    g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev libgcrypt-mingw-w64-dev
+packages=(cmake ninja-build pkgconf dpkg-dev xz-utils zip ccache qt6-base-dev qt6-base-dev-tools
+    librsvg2-bin icoutils g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev libgcrypt-mingw-w64-dev
     libgpg-error-mingw-w64-dev nsis)
 missing=()
 for package in "${packages[@]}"; do
@@ -58,13 +74,6 @@ EOF
     as_root apt-get update
 fi
 
-# The SDK is named by what makes it: its recipe, the toolchain and Debian's MinGW packages.
-recipe_hash=$( {
-    cat "$root/scripts/windows/build-sdk.sh" "$root/cmake/mingw-w64-x86_64.cmake"
-    dpkg-query -W g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libgcrypt-mingw-w64-dev \
-        libgpg-error-mingw-w64-dev
-} | sha256sum | cut -c1-16)
-sdk=${sdk:-$HOME/.cache/tarnix-windows-sdk/$recipe_hash}
 if [[ -f $sdk/.complete ]]; then
     echo "SDK: $sdk"
 else
