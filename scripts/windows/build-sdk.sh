@@ -153,12 +153,18 @@ libssh() {
         -DWITH_EXAMPLES=OFF -DUNIT_TESTING=OFF -DCLIENT_TESTING=OFF -DWITH_NACL=OFF
 }
 
+# Only the library: its install target would also build and install its gzip
+# program, and put the DLL beside the import library.
 libdeflate() {
     local src
     src=$(debian_source libdeflate 1.14)
-    make -C "$src" -j "$jobs" CC=$triplet-gcc-posix AR=$triplet-ar \
-        PREFIX="$sdk" BINDIR="$sdk/bin" LIBDIR="$sdk/lib" \
-        DISABLE_GZIP=1 DISABLE_GUNZIP=1 install
+    make -C "$src" -j "$jobs" CC=$triplet-gcc-posix AR=$triplet-ar libdeflate.dll
+    mkdir -p "$sdk/bin" "$sdk/lib/pkgconfig" "$sdk/include"
+    cp "$src/libdeflate.dll" "$sdk/bin/"
+    cp "$src/libdeflate.lib" "$sdk/lib/libdeflate.dll.a"
+    cp "$src/libdeflate.h" "$sdk/include/"
+    sed -e "s|@PREFIX@|$sdk|" -e "s|@LIBDIR@|$sdk/lib|" -e "s|@INCDIR@|$sdk/include|" -e "s|@VERSION@|1.14|" \
+        "$src/libdeflate.pc.in" > "$sdk/lib/pkgconfig/libdeflate.pc"
 }
 
 yaml_cpp() {

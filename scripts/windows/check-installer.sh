@@ -143,7 +143,7 @@ run_client() { # log
         "$windows_install_dir\\tarnix-desktop.exe" --service "$address" > "$1" 2>&1 &
     local desktop
     for _ in $(seq 60); do
-        desktop=$(xdotool search --name 'Tarnix' 2>/dev/null | head -1) && [[ -n $desktop ]] && break
+        desktop=$(xdotool search --name 'Tarnix - Wine desktop' 2>/dev/null | head -1) && [[ -n $desktop ]] && break
         sleep 0.5
     done
     xdotool windowfocus --sync "$desktop"
