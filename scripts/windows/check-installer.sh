@@ -137,20 +137,20 @@ echo "$address"
 
 # Starts the installed client on a Wine desktop the size of the display; its
 # standard error goes to LOG. Developers get the update dialog once per run in the
-# local environment: it is answered LATER once the feed was asked.
+# local environment: it is answered LATER (the button after IGNORE).
 run_client() { # log
     TARNIX_ENVIRONMENT=local wine explorer "/desktop=Tarnix,1280x800" \
         "$windows_install_dir\\tarnix-desktop.exe" --service "$address" > "$1" 2>&1 &
-    local desktop
-    for _ in $(seq 60); do
-        desktop=$(xdotool search --name 'Tarnix - Wine desktop' 2>/dev/null | head -1) && [[ -n $desktop ]] && break
+    local deadline=$((SECONDS + 90)) dialog=
+    until dialog=$(xdotool search --name '^Update App' 2>/dev/null | head -1) && [[ -n $dialog ]]; do
+        [[ $SECONDS -ge $deadline ]] && return 1
         sleep 0.5
     done
-    xdotool windowfocus --sync "$desktop"
-    wait_for_line 'tarnix-desktop-appcast' "$1" 60 || return 1
-    sleep 3
+    xdotool windowfocus --sync "$(xdotool search --name 'Tarnix - Wine desktop' | head -1)"
+    sleep 2
     xdotool key Tab space
     sleep 3
+    ! xdotool search --name '^Update App' > /dev/null 2>&1
 }
 
 quit_client() {
@@ -171,6 +171,8 @@ xdotool type --delay 40 'tarnix-demo'
 xdotool key Return
 check "signed in with the typed account" wait_for_line '/api-token-auth/' "$work/client-1.log" 30
 check "home lists the builds" wait_for_line '/api/v1/builds/' "$work/client-1.log" 30
+check "the developer log file is written" \
+    grep -q '/api/v1/builds/' "$user_dir/AppData/Local/Tarnix/developer.log"
 sleep 4
 import -window root "$screenshots/windows-home.png"
 check "the client closes" quit_client
