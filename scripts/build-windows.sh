@@ -11,6 +11,7 @@
 #   --rustdesk FILE RustDesk's Windows program, shipped beside the client
 #   --sdk-only      stop once the SDK is there
 #   --print-sdk     print the SDK folder and exit, with status 0 when it is complete
+# TARNIX_WERROR=ON turns the client's warnings into errors, as in scripts/build.sh.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,7 +27,7 @@ while [[ $# -gt 0 ]]; do
         --rustdesk) rustdesk=$(realpath "$2"); shift 2 ;;
         --sdk-only) sdk_only=true; shift ;;
         --print-sdk) print_sdk=true; shift ;;
-        -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "unknown option: $1 (see --help)" >&2; exit 2 ;;
     esac
 done
@@ -94,7 +95,7 @@ cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_PREFIX_PATH="$sdk" \
     -DCMAKE_BUILD_TYPE=Release \
-    -DTARNIX_WERROR=ON -DTARNIX_BUILD_TESTS=OFF -DTARNIX_BUILD_BENCHMARKS=OFF > /dev/null
+    -DTARNIX_WERROR="${TARNIX_WERROR:-OFF}" -DTARNIX_BUILD_TESTS=OFF -DTARNIX_BUILD_BENCHMARKS=OFF > /dev/null
 programs=(tarnix-desktop)
 # The command line ships beside the window when this checkout has it.
 if cmake --build "$build" --target help | grep -q '^tarnix:'; then
