@@ -126,14 +126,16 @@ qcoro() {
 }
 
 # The C++ library has no build system of its own: one source file into a static
-# library, laid out as Debian lays it out (qrcodegen/qrcodegen.hpp, qrcodegencpp.pc).
+# library, laid out as Debian lays it out (qrcodegen/, qrcodegencpp.pc).
 qrcodegen() {
     local src out=$work/build/qrcodegen
     src=$(pinned_source qrcodegen-1.8.0.tar.xz)
     mkdir -p "$out" "$sdk/include/qrcodegen" "$sdk/lib/pkgconfig"
     $triplet-g++-posix -std=c++11 -O2 -c "$src/cpp/qrcodegen.cpp" -o "$out/qrcodegen.o"
     $triplet-ar rcs "$sdk/lib/libqrcodegencpp.a" "$out/qrcodegen.o"
+    # Debian's package also names the header QrCode.hpp, the name the client includes.
     cp "$src/cpp/qrcodegen.hpp" "$sdk/include/qrcodegen/"
+    cp "$src/cpp/qrcodegen.hpp" "$sdk/include/qrcodegen/QrCode.hpp"
     cat > "$sdk/lib/pkgconfig/qrcodegencpp.pc" <<EOF
 prefix=$sdk
 libdir=\${prefix}/lib
