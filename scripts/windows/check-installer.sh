@@ -118,6 +118,9 @@ check "Start-menu entry" test -f "$user_dir/AppData/Roaming/Microsoft/Windows/St
 has_value() { # key value
     wine reg query "$1" /v "$2" > /dev/null 2>&1
 }
+has_key() { # key
+    wine reg query "$1" /s 2>/dev/null | grep -q .
+}
 for value in DisplayName DisplayVersion Publisher DisplayIcon UninstallString QuietUninstallString; do
     check "Apps & features: $value" has_value "$uninstall_key" "$value"
 done
@@ -176,8 +179,8 @@ check "the developer log file is written" \
 sleep 4
 import -window root "$screenshots/windows-home.png"
 check "the client closes" quit_client
-check "the token is in the Credential Manager" \
-    wine reg query 'HKCU\Software\Wine\Credential Manager' /s > /dev/null 2>&1
+# Wine keeps the Credential Manager's entries, encrypted, in the user's registry.
+check "the token is in the Credential Manager" has_key 'HKCU\Software\Wine\Credential Manager'
 
 echo "== second start: the kept token skips the login"
 check "second start" run_client "$work/client-2.log"
