@@ -5,7 +5,8 @@
 # against the local service of a Linux build, signs in by typing the demo account
 # into the login screen, checks that home is reached, quits, starts it again and
 # checks that the token kept in the Credential Manager skips the login, takes the
-# gallery's Windows screenshots, and uninstalls.
+# gallery's Windows screenshots, checks that HTTPS finds its TLS backend, and
+# uninstalls.
 #
 # usage: scripts/windows/check-installer.sh SETUP_EXE [--service-binary FILE] [--screenshots DIR]
 #   --service-binary FILE  the Linux tarnix-local-service (default: build/service/, built if missing)
@@ -15,7 +16,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 if [[ $# -lt 1 || ! -f $1 ]]; then
-    sed -n '12,15p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '11,14p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
 fi
 setup=$(realpath "$1")
@@ -188,6 +189,17 @@ check "home lists the builds without signing in" wait_for_line '/api/v1/builds/'
 check "no sign-in request" bash -c "! grep -q '/api-token-auth/' '$work/client-2.log'"
 import -window root "$work/home-after-restart.png"
 check "the client closes again" quit_client
+
+# The plugin of Windows' own TLS is deployed and loads: the update feed is asked over
+# HTTPS of the local service's port, which answers no handshake, so the request fails
+# in TLS, not for want of a backend.
+echo "== HTTPS: the TLS backend"
+TARNIX_ENVIRONMENT=local wine "$windows_install_dir\\tarnix-desktop.exe" --service "${address/http:/https:}" \
+    > "$work/client-tls.log" 2>&1 &
+check "the update feed is asked over HTTPS" wait_for_line 'update feed unreachable' "$work/client-tls.log" 60
+check "a TLS backend loads" bash -c "! grep -q 'No functional TLS backend\|No TLS backend' '$work/client-tls.log'"
+wineserver -k
+wineserver -w
 
 echo "== uninstall"
 wine "$windows_install_dir\\uninstall.exe" /S
