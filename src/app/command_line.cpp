@@ -1,18 +1,33 @@
 #include "app/command_line.h"
 
+#include "commons/platform/developer_log_file.h"
 #include "commons/settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 
 #include <cstdio>
+
+namespace {
+
+QString developerLogPlace()
+{
+    const QString file = developerLogFile();
+    if (file.isEmpty())
+        return QStringLiteral("The developer log goes to the standard error.");
+    return QStringLiteral("The developer log goes to the standard error and to %1.").arg(QDir::toNativeSeparators(file));
+}
+
+} // namespace
 
 bool applyCommandLine(const QCoreApplication &application)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("The Tarnix desktop client: builds iOS apps from Flutter projects on remote Macs.\n"
-                       "TARNIX_* environment variables override the compiled-in addresses (see the README)."));
+                       "TARNIX_* environment variables override the compiled-in addresses (see the README).\n")
+        + developerLogPlace());
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption service(

@@ -4,6 +4,9 @@
 #include "app/desktop_platform.h"
 #include "app/locale_resolution.h"
 #include "app/setup_locator.h"
+#include "commons/dev_log.h"
+#include "commons/platform/developer_log_file.h"
+#include "commons/platform/window_frames.h"
 #include "commons/widgets/accessibility.h"
 #include "l10n/app_localization_delegate.h"
 #include "styles/theme.h"
@@ -16,6 +19,8 @@ int main(int argc, char *argv[])
     setApplicationIdentity();
     if (!applyCommandLine(application))
         return 1;
+    if (const QString logFile = developerLogFile(); !logFile.isEmpty())
+        writeDevLogToFile(logFile);
 
     setupLocator();
 
@@ -25,6 +30,7 @@ int main(int argc, char *argv[])
     localization.load(locale);
 
     Theme::apply(application);
+    matchWindowFramesToTheme(application);
     installAccessibility();
 
     App app;

@@ -4,6 +4,7 @@
 #include "commons/dev_log.h"
 #include "commons/http/bounded_body.h"
 #include "commons/http/network_access.h"
+#include "commons/platform/system_name.h"
 #include "commons/utils/web_address.h"
 
 #include <QCoroNetworkReply>
@@ -184,16 +185,7 @@ QList<AppcastItem> parseAppcast(const QString &feed)
 
 SystemInfo SystemInfo::current()
 {
-#if defined(Q_OS_WIN)
-    const QString os = QStringLiteral("windows");
-#elif defined(Q_OS_MACOS)
-    const QString os = QStringLiteral("macos");
-#elif defined(Q_OS_LINUX)
-    const QString os = QStringLiteral("linux");
-#else
-    const QString os = QSysInfo::kernelType();
-#endif
-    return {os, QSysInfo::productVersion()};
+    return {systemName(), QSysInfo::productVersion()};
 }
 
 const QStringList UpdateCheck::supportedSystems{"linux", "macos", "windows"};

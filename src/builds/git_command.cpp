@@ -1,5 +1,7 @@
 #include "builds/git_command.h"
 
+#include "commons/platform/process_tree.h"
+
 #include <QProcess>
 
 #include <QCoroProcess>
@@ -7,7 +9,7 @@
 QCoro::Task<GitOutcome> runGit(QStringList arguments, QString folder, std::chrono::milliseconds timeLimit)
 {
     QProcess process;
-    process.setProgram(QStringLiteral("git"));
+    process.setProgram(programOnPath(QStringLiteral("git")));
     process.setArguments(arguments);
     process.setWorkingDirectory(folder);
     process.setStandardInputFile(QProcess::nullDevice());

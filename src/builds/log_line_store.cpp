@@ -1,6 +1,6 @@
 #include "builds/log_line_store.h"
 
-#include "commons/utils/memory_hints.h"
+#include "commons/platform/memory_hints.h"
 #include "commons/utils/small_files.h"
 
 #include <QLatin1StringView>

@@ -1,11 +1,13 @@
 #include "styles/theme.h"
 
 #include "commons/dev_log.h"
+#include "commons/utils/woff_font.h"
 #include "styles/colors.h"
 #include "styles/text_styles.h"
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QFile>
 #include <QFontDatabase>
 #include <QPalette>
 
@@ -22,7 +24,9 @@ void loadBundledFonts()
     QDirIterator fonts(QStringLiteral(":/fonts"), {QStringLiteral("*.woff")});
     while (fonts.hasNext()) {
         const QString file = fonts.next();
-        if (QFontDatabase::addApplicationFont(file) < 0)
+        QFile woff(file);
+        const std::optional<QByteArray> font = woff.open(QIODevice::ReadOnly) ? unpackWoff(woff.readAll()) : std::nullopt;
+        if (!font || QFontDatabase::addApplicationFontFromData(*font) < 0)
             qCWarning(tarnixDev).noquote() << "could not load font" << file;
     }
 }

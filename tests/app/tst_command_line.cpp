@@ -51,6 +51,8 @@ private slots:
                                  << QStringLiteral("tarnix-desktop " TARNIX_VERSION "\n") << QString();
         QTest::newRow("help names the service option and which source wins")
             << QStringList{"--help"} << 0 << "the variable wins when both are given" << QString();
+        QTest::newRow("help says where the developer log goes")
+            << QStringList{"--help"} << 0 << "The developer log goes to the standard error" << QString();
         QTest::newRow("unknown option") << QStringList{"--no-such-option"} << 1 << QString()
                                         << "Unknown option 'no-such-option'";
         QTest::newRow("service without an address")

@@ -1,63 +1,58 @@
 #include "loopback_peers.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "loopback_sockets.h"
+
+#include <QDeadlineTimer>
 
 #include <algorithm>
-#include <cerrno>
 
 namespace {
 
-sockaddr_in loopback(int port)
+// One wait on one socket; false when the time ran out or the wait failed.
+bool waitFor(Sockets::Handle socket, short events, int timeoutMs)
 {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
+    Sockets::Wait wait{socket, events};
+    return Sockets::waitFor({&wait, 1}, timeoutMs) && wait.found;
 }
 
-bool sendAll(int socket, const char *data, size_t size)
+// Sends all of `data`, waiting while the socket takes no more.
+bool sendAll(Sockets::Handle socket, const char *data, qint64 size, int timeoutMs = 30000)
 {
+    const QDeadlineTimer deadline(timeoutMs);
     while (size > 0) {
-        const ssize_t sent = ::send(socket, data, size, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
+        const qint64 sent = Sockets::send(socket, data, size);
+        if (sent == Sockets::wouldBlock) {
+            if (!waitFor(socket, Sockets::writable, int(deadline.remainingTime())))
+                return false;
             continue;
+        }
         if (sent <= 0)
             return false;
         data += sent;
-        size -= size_t(sent);
+        size -= sent;
     }
     return true;
 }
 
-bool waitFor(int socket, short events, int timeoutMs)
+// Receives what there is, waiting for it on a blocking socket; 0 at the end,
+// negative on a failure.
+qint64 receiveBlocking(Sockets::Handle socket, std::vector<char> &buffer)
 {
-    pollfd wait{socket, events, 0};
-    return ::poll(&wait, 1, timeoutMs) > 0;
+    qint64 count;
+    while ((count = Sockets::receive(socket, buffer.data(), qint64(buffer.size()))) == Sockets::wouldBlock) { }
+    return count;
 }
 
 } // namespace
 
 LoopbackServer::LoopbackServer()
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int reuse = 1;
-    ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-    sockaddr_in address = loopback(0);
-    socklen_t length = sizeof address;
-    ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length);
-    ::listen(m_listener, 16);
-    ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    m_listener = LoopbackSockets::listen(m_port);
 }
 
 LoopbackServer::~LoopbackServer()
 {
-    ::close(m_listener);
+    Sockets::close(m_listener);
 }
 
 void LoopbackServer::start()
@@ -67,27 +62,30 @@ void LoopbackServer::start()
 
 void LoopbackServer::stop()
 {
-    // Wakes the blocked accept() and every blocked connection.
-    ::shutdown(m_listener, SHUT_RDWR);
+    // A connection of its own wakes the blocked accept(); blocked connections are ended.
+    m_stopping = true;
+    const Sockets::Connecting wake = Sockets::startConnecting(QHostAddress::LocalHost, quint16(m_port));
     m_acceptor.join();
+    Sockets::close(wake.socket);
     {
         std::lock_guard guard(m_mutex);
-        for (const int socket : m_sockets)
-            ::shutdown(socket, SHUT_RDWR);
+        for (const Sockets::Handle socket : m_sockets)
+            LoopbackSockets::shutdown(socket);
     }
     for (std::thread &connection : m_connections)
         connection.join();
-    for (const int socket : m_sockets)
-        ::close(socket);
+    for (const Sockets::Handle socket : m_sockets)
+        Sockets::close(socket);
 }
 
 void LoopbackServer::acceptLoop()
 {
     for (;;) {
-        const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (socket < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
-                continue;
+        const Sockets::Handle socket = LoopbackSockets::accept(m_listener);
+        if (socket == Sockets::none)
+            return;
+        if (m_stopping) {
+            Sockets::close(socket);
             return;
         }
         std::lock_guard guard(m_mutex);
@@ -96,60 +94,60 @@ void LoopbackServer::acceptLoop()
     }
 }
 
-void EchoServer::serve(int socket)
+void EchoServer::serve(Sockets::Handle socket)
 {
     std::vector<char> buffer(64 * 1024);
     for (;;) {
-        const ssize_t count = ::recv(socket, buffer.data(), buffer.size(), 0);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0 || !sendAll(socket, buffer.data(), size_t(count)))
+        const qint64 count = receiveBlocking(socket, buffer);
+        if (count <= 0 || !sendAll(socket, buffer.data(), count))
             break;
     }
-    ::shutdown(socket, SHUT_WR);
+    Sockets::shutdownSending(socket);
 }
 
-void ByteSink::serve(int socket)
+void ByteSink::serve(Sockets::Handle socket)
 {
     std::vector<char> buffer(256 * 1024);
     for (;;) {
-        const ssize_t count = ::recv(socket, buffer.data(), buffer.size(), 0);
-        if (count < 0 && errno == EINTR)
-            continue;
+        const qint64 count = receiveBlocking(socket, buffer);
         if (count <= 0)
             break;
         m_received += count;
     }
-    ::shutdown(socket, SHUT_WR);
+    Sockets::shutdownSending(socket);
 }
 
 LoopbackClient::LoopbackClient(int port)
 {
-    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = loopback(port);
-    if (::connect(m_socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
-        ::close(m_socket);
-        m_socket = -1;
-    }
+    const Sockets::Connecting connecting = Sockets::startConnecting(QHostAddress::LocalHost, quint16(port));
+    const bool connected = connecting.error == 0
+                           && (!connecting.pending
+                               || (waitFor(connecting.socket, Sockets::writable, 10000)
+                                   && Sockets::connectError(connecting.socket) == 0));
+    if (connected)
+        m_socket = connecting.socket;
+    else
+        Sockets::close(connecting.socket);
 }
 
 LoopbackClient::~LoopbackClient()
 {
-    if (m_socket >= 0)
-        ::close(m_socket);
+    Sockets::close(m_socket);
 }
 
 bool LoopbackClient::send(const QByteArray &bytes)
 {
-    return sendAll(m_socket, bytes.constData(), size_t(bytes.size()));
+    return sendAll(m_socket, bytes.constData(), bytes.size());
 }
 
 QByteArray LoopbackClient::receive(qsizetype count, int timeoutMs)
 {
     QByteArray received(count, Qt::Uninitialized);
     qsizetype filled = 0;
-    while (filled < count && waitFor(m_socket, POLLIN, timeoutMs)) {
-        const ssize_t got = ::recv(m_socket, received.data() + filled, size_t(count - filled), 0);
+    while (filled < count && waitFor(m_socket, Sockets::readable, timeoutMs)) {
+        const qint64 got = Sockets::receive(m_socket, received.data() + filled, count - filled);
+        if (got == Sockets::wouldBlock)
+            continue;
         if (got <= 0)
             break;
         filled += got;
@@ -160,13 +158,13 @@ QByteArray LoopbackClient::receive(qsizetype count, int timeoutMs)
 
 void LoopbackClient::endSending()
 {
-    ::shutdown(m_socket, SHUT_WR);
+    Sockets::shutdownSending(m_socket);
 }
 
 bool LoopbackClient::waitForEnd(int timeoutMs)
 {
     char byte;
-    return waitFor(m_socket, POLLIN, timeoutMs) && ::recv(m_socket, &byte, 1, 0) == 0;
+    return waitFor(m_socket, Sockets::readable, timeoutMs) && Sockets::receive(m_socket, &byte, 1) == 0;
 }
 
 QByteArray LoopbackClient::exchange(const QByteArray &payload, int timeoutMs)
@@ -178,12 +176,12 @@ QByteArray LoopbackClient::exchange(const QByteArray &payload, int timeoutMs)
     if (ended)
         endSending();
     for (;;) {
-        pollfd wait{m_socket, short(POLLIN | (ended ? 0 : POLLOUT)), 0};
-        if (::poll(&wait, 1, timeoutMs) <= 0)
+        Sockets::Wait wait{m_socket, short(Sockets::readable | (ended ? 0 : Sockets::writable))};
+        if (!Sockets::waitFor({&wait, 1}, timeoutMs) || !wait.found)
             return received;
-        if (wait.revents & POLLOUT) {
-            const size_t chunk = std::min<size_t>(size_t(payload.size() - sent), buffer.size());
-            const ssize_t count = ::send(m_socket, payload.constData() + sent, chunk, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (wait.found & Sockets::writable) {
+            const qint64 chunk = std::min<qint64>(payload.size() - sent, qint64(buffer.size()));
+            const qint64 count = Sockets::send(m_socket, payload.constData() + sent, chunk);
             if (count > 0)
                 sent += count;
             if (sent == payload.size()) {
@@ -191,9 +189,9 @@ QByteArray LoopbackClient::exchange(const QByteArray &payload, int timeoutMs)
                 endSending();
             }
         }
-        if (wait.revents & (POLLIN | POLLHUP | POLLERR)) {
-            const ssize_t count = ::recv(m_socket, buffer.data(), buffer.size(), MSG_DONTWAIT);
-            if (count == 0 || (count < 0 && errno != EAGAIN))
+        if (wait.found & (Sockets::readable | Sockets::ended)) {
+            const qint64 count = Sockets::receive(m_socket, buffer.data(), qint64(buffer.size()));
+            if (count == 0 || count == Sockets::failed)
                 return received;
             if (count > 0)
                 received.append(buffer.data(), count);

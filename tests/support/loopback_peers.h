@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commons/platform/sockets.h"
+
 #include <QByteArray>
 
 #include <atomic>
@@ -7,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-// Plain blocking sockets on 127.0.0.1 for the two far ends of a tunnel, each
-// served on threads of its own so that the test's event loop stays free.
+// Plain sockets on 127.0.0.1 for the two far ends of a tunnel, each served on
+// threads of its own so that the test's event loop stays free.
 
 // Accepts connections until it goes; serves each on a thread with `serve(socket)`.
 class LoopbackServer {
@@ -22,16 +24,17 @@ protected:
     void start();
     // Stops accepting and waits for the connections; call first in the destructor of a subclass.
     void stop();
-    virtual void serve(int socket) = 0;
+    virtual void serve(Sockets::Handle socket) = 0;
 
 private:
     void acceptLoop();
 
-    int m_listener = -1;
+    Sockets::Handle m_listener = Sockets::none;
     int m_port = 0;
+    std::atomic<bool> m_stopping = false;
     std::thread m_acceptor;
     std::mutex m_mutex;
-    std::vector<int> m_sockets;
+    std::vector<Sockets::Handle> m_sockets;
     std::vector<std::thread> m_connections;
 };
 
@@ -42,7 +45,7 @@ public:
     ~EchoServer() override { stop(); }
 
 private:
-    void serve(int socket) override;
+    void serve(Sockets::Handle socket) override;
 };
 
 // Counts and drops what it receives.
@@ -53,11 +56,11 @@ public:
     int64_t received() const { return m_received; }
 
 private:
-    void serve(int socket) override;
+    void serve(Sockets::Handle socket) override;
     std::atomic<int64_t> m_received = 0;
 };
 
-// One blocking client connection to 127.0.0.1.
+// One client connection to 127.0.0.1, waited on with time limits.
 class LoopbackClient {
 public:
     explicit LoopbackClient(int port);
@@ -65,7 +68,7 @@ public:
     LoopbackClient(const LoopbackClient &) = delete;
     LoopbackClient &operator=(const LoopbackClient &) = delete;
 
-    bool isConnected() const { return m_socket >= 0; }
+    bool isConnected() const { return m_socket != Sockets::none; }
     bool send(const QByteArray &bytes);
     // Exactly `count` bytes, or fewer when the peer ended first or time ran out.
     QByteArray receive(qsizetype count, int timeoutMs = 10000);
@@ -77,5 +80,5 @@ public:
     QByteArray exchange(const QByteArray &payload, int timeoutMs = 30000);
 
 private:
-    int m_socket = -1;
+    Sockets::Handle m_socket = Sockets::none;
 };

@@ -5,9 +5,14 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
+class QTcpSocket;
+
 // A real OpenSSH server on 127.0.0.1 with a host key of its own, taking password
 // logins of the local account "tarnix" (set up by scripts/setup-test-sshd.sh).
-// Stopped when this object goes.
+// Stopped when this object goes. A Windows build under Wine asks the Linux
+// broker (tarnix-sshd-broker, at the port in TARNIX_TEST_SSHD_BROKER) to run it.
 class TestSshd {
 public:
     struct Options {
@@ -44,6 +49,8 @@ private:
     QByteArray m_log;
     QString m_fingerprint;
     int m_port = 0;
+    // Windows: the connection to the broker, which stops the server when it ends.
+    std::unique_ptr<QTcpSocket> m_broker;
 };
 
 // A port on 127.0.0.1 that nothing listened on a moment ago.

@@ -35,7 +35,8 @@ IgnoreRules IgnoreRules::parse(const QString &content)
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         const int lineNumber = int(index) + 1;
-        if (line.endsWith(u'/'))
+        // A folder written the Windows way, "assets\", is the same pattern.
+        if (line.endsWith(u'/') || line.endsWith(u'\\'))
             rules.directoryPatterns.append({line.chopped(1), lineNumber, line});
         if (line.endsWith(u'*'))
             rules.directoryPatterns.append({line.chopped(std::min<qsizetype>(2, line.size())), lineNumber, line});

@@ -28,7 +28,7 @@ struct IgnoreRules {
 
     // The patterns of an ignore file's text. Lines end with LF, CR LF or CR and are not
     // trimmed; empty lines and lines starting with "#" are skipped. A line ending with "/"
-    // gives the directory pattern without that "/"; a line ending with "*" gives the
+    // (or "\\") gives the directory pattern without it; a line ending with "*" gives the
     // directory pattern without its last two characters ("assets/*" gives "assets", and a
     // lone "*" the empty pattern that every directory contains); every other line, "/"
     // included, is a file pattern as written.

@@ -1,26 +1,17 @@
 #include "builds/archive/project_listing.h"
 
 #include "commons/platform/file_identity.h"
+#include "commons/platform/native_files.h"
 
-#include <QFile>
 #include <QSet>
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
-QString canonicalPath(const QByteArray &path)
-{
-    char resolved[PATH_MAX];
-    return realpath(path.constData(), resolved) ? QFile::decodeName(resolved) : QString();
-}
+using NativeFiles::canonicalPath;
+using NativeFiles::decodeName;
+using NativeFiles::encodeName;
 
 bool looksLikeSecret(const QString &fileName)
 {
@@ -36,17 +27,16 @@ struct Entry {
     QString name;
     QByteArray path;
     bool isLink = false;
-    bool exists = false; // false for a broken link or an entry gone since the directory was read
-    struct stat status { };
+    NativeFiles::Status status;
 
-    bool isDirectory() const { return exists && S_ISDIR(status.st_mode); }
-    bool isFile() const { return exists && S_ISREG(status.st_mode); }
+    bool isDirectory() const { return status.exists && status.directory; }
+    bool isFile() const { return status.exists && status.regularFile; }
 };
 
 // Sorts like a walk by name: directory by directory, a directory's entry before its content.
 QByteArray walkOrderKey(const QString &archiveName)
 {
-    QByteArray key = QFile::encodeName(archiveName);
+    QByteArray key = encodeName(archiveName);
     key.replace('/', '\0');
     return key;
 }
@@ -54,21 +44,21 @@ QByteArray walkOrderKey(const QString &archiveName)
 class ProjectWalker {
 public:
     ProjectWalker(const QString &folder, const ListingOptions &options, ProjectListing &listing)
-        : m_root(QFile::encodeName(folder))
+        : m_root(encodeName(folder))
         , m_canonicalRoot(canonicalPath(m_root))
         , m_options(options)
         , m_listing(listing)
     {
-        struct stat status { };
         // Packing replaces the earlier archive; a link to it is no content of the project.
-        if (lstat((m_root + "/.app.zip").constData(), &status) == 0 && S_ISREG(status.st_mode))
-            m_earlierArchive = fileIdentity(QFile::decodeName(m_root + "/.app.zip"));
+        const QByteArray earlierArchive = m_root + "/.app.zip";
+        if (!NativeFiles::isLink(earlierArchive) && NativeFiles::status(earlierArchive).regularFile)
+            m_earlierArchive = fileIdentity(decodeName(earlierArchive));
     }
 
     // False when cancelled.
     bool walk(const IgnoreRules &rules)
     {
-        if (const std::optional<FileIdentity> root = fileIdentity(QFile::decodeName(m_root)))
+        if (const std::optional<FileIdentity> root = fileIdentity(decodeName(m_root)))
             m_listed.insert(*root);
         for (const Entry &entry : entriesOf(m_root, QString())) {
             if (stopped())
@@ -107,9 +97,9 @@ private:
             noteLink(entry, archiveName);
         if (entry.isDirectory()) {
             addContent(entry.path, archiveName + u'/');
-        } else if (!m_earlierArchive || fileIdentity(QFile::decodeName(entry.path)) != m_earlierArchive) {
+        } else if (!m_earlierArchive || fileIdentity(decodeName(entry.path)) != m_earlierArchive) {
             m_listing.items.append(item(entry, archiveName));
-            m_listing.totalBytes += entry.status.st_size;
+            m_listing.totalBytes += entry.status.size;
             if (looksLikeSecret(entry.name))
                 m_listing.secretFiles.append(archiveName);
         }
@@ -155,7 +145,7 @@ private:
     // then goes to the skipped ones), nor when it went away meanwhile.
     bool claim(const Entry &directory, const QString &archiveName)
     {
-        const std::optional<FileIdentity> identity = fileIdentity(QFile::decodeName(directory.path));
+        const std::optional<FileIdentity> identity = fileIdentity(decodeName(directory.path));
         if (!identity)
             return false;
         if (m_listed.contains(*identity)) {
@@ -194,27 +184,23 @@ private:
             items.append(std::move(m_listing.items[key.second]));
         m_listing.items = std::move(items);
         std::sort(m_listing.packed.begin(), m_listing.packed.end(),
-                  [](const QString &a, const QString &b) { return QFile::encodeName(a) < QFile::encodeName(b); });
+                  [](const QString &a, const QString &b) { return encodeName(a) < encodeName(b); });
     }
 
     // The entries of a directory in byte order of their names, so archives are reproducible.
     QList<Entry> entriesOf(const QByteArray &directory, const QString &archiveName)
     {
         QList<QByteArray> names;
-        if (DIR *stream = opendir(directory.constData())) {
-            while (const dirent *found = readdir(stream)) {
-                if (strcmp(found->d_name, ".") == 0 || strcmp(found->d_name, "..") == 0)
-                    continue;
-                if (++m_entriesRead > m_options.entryLimit)
-                    stopAtLimit();
-                if (stopped())
-                    break;
-                names.append(QByteArray(found->d_name));
-            }
-            closedir(stream);
-        } else {
-            fail(archiveName);
-        }
+        const QString error = NativeFiles::readNames(directory, [&](const QByteArray &name) {
+            if (++m_entriesRead > m_options.entryLimit)
+                stopAtLimit();
+            if (stopped())
+                return false;
+            names.append(name);
+            return true;
+        });
+        if (!error.isEmpty())
+            fail(archiveName, error);
         if (stopped())
             return {};
         std::sort(names.begin(), names.end());
@@ -225,11 +211,10 @@ private:
             if (stopped())
                 return {};
             Entry entry;
-            entry.name = QFile::decodeName(name);
+            entry.name = decodeName(name);
             entry.path = directory + '/' + name;
-            struct stat linkStatus { };
-            entry.isLink = lstat(entry.path.constData(), &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode);
-            entry.exists = stat(entry.path.constData(), &entry.status) == 0;
+            entry.isLink = NativeFiles::isLink(entry.path);
+            entry.status = NativeFiles::status(entry.path);
             entries.append(entry);
         }
         return entries;
@@ -247,11 +232,11 @@ private:
     {
         const bool directory = entry.isDirectory();
         return {archiveName,
-                QFile::decodeName(entry.path),
+                decodeName(entry.path),
                 directory,
-                quint32(entry.status.st_mode & 07777),
-                qint64(entry.status.st_mtim.tv_sec),
-                directory ? 0 : qint64(entry.status.st_size)};
+                entry.status.permissions,
+                entry.status.modified,
+                directory ? 0 : entry.status.size};
     }
 
     void stopAtLimit()
@@ -261,13 +246,13 @@ private:
             m_listing.error = QStringLiteral("Listing stopped after %1 entries").arg(m_options.entryLimit);
     }
 
-    void fail(const QString &archiveName)
+    void fail(const QString &archiveName, const QString &reason)
     {
         if (m_listing.error.isEmpty()) {
             const QString what = archiveName.isEmpty() ? QStringLiteral("the project folder")
                                                        : QStringLiteral("\"%1\"").arg(archiveName);
             m_listing.error =
-                QStringLiteral("Could not read %1: %2").arg(what, QString::fromLocal8Bit(strerror(errno)));
+                QStringLiteral("Could not read %1: %2").arg(what, reason);
         }
     }
 

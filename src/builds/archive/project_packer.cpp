@@ -4,6 +4,7 @@
 #include "builds/archive/project_listing.h"
 #include "builds/archive/zip_writer.h"
 #include "commons/dev_log.h"
+#include "commons/utils/file_replacement.h"
 
 #include <QDir>
 #include <QTemporaryFile>
@@ -11,9 +12,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 
 namespace {
@@ -145,10 +143,10 @@ ArchiveResult packIntoArchive(const QString &folder, const ProjectListing &listi
         return result;
     if (!temporary.flush())
         return ArchiveResult::failed(QStringLiteral("Could not write the archive: %1").arg(temporary.errorString()));
-    // rename() replaces whatever has the archive's name, a link included, and never follows it.
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-        return ArchiveResult::failed(
-            QStringLiteral("Could not create the archive: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+    // Closed first: Windows renames no file that is open.
+    temporary.close();
+    if (const auto error = renameOver(temporary.fileName(), target))
+        return ArchiveResult::failed(QStringLiteral("Could not create the archive: %1").arg(*error));
     temporary.setAutoRemove(false);
     return result;
 }

@@ -1,13 +1,11 @@
 #include "builds/archive/zip_writer.h"
 
+#include <QDateTime>
 #include <QIODevice>
 #include <QtEndian>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <ctime>
 
 namespace {
 
@@ -27,6 +25,9 @@ constexpr quint16 methodStored = 0;
 constexpr quint16 methodDeflated = 8;
 constexpr quint16 extendedTimestampId = 0x5455;
 constexpr quint32 msDosDirectory = 0x10;
+// The kinds of file in a Unix mode, as zip tools read them on every system.
+constexpr quint32 unixDirectory = 0040000;
+constexpr quint32 unixRegularFile = 0100000;
 constexpr qint64 zip32Limit = 0xFFFFFFFF;
 constexpr qint64 zip32EntryLimit = 0xFFFF;
 constexpr qsizetype storedBlockLimit = 0xFFFF;
@@ -61,14 +62,15 @@ struct DosTime {
 
 DosTime dosTime(qint64 secondsSinceEpoch)
 {
-    const time_t seconds = time_t(secondsSinceEpoch);
-    tm local{};
-    if (!localtime_r(&seconds, &local) || local.tm_year < 80)
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::LocalTime);
+    const QDate date = local.date();
+    const QTime time = local.time();
+    if (!local.isValid() || date.year() < 1980)
         return {};
-    if (local.tm_year > 207)
+    if (date.year() > 2107)
         return {(23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31};
-    return {quint16((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2)),
-            quint16(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday)};
+    return {quint16((time.hour() << 11) | (time.minute() << 5) | (time.second() / 2)),
+            quint16(((date.year() - 1980) << 9) | (date.month() << 5) | date.day())};
 }
 
 QByteArray extendedTimestamp(qint64 secondsSinceEpoch)
@@ -129,7 +131,7 @@ bool ZipWriter::beginEntry(const Entry &entry, bool directory)
     local += name;
     local += extra;
 
-    const quint32 fileType = directory ? S_IFDIR : S_IFREG;
+    const quint32 fileType = directory ? unixDirectory : unixRegularFile;
     const quint32 attributes = ((fileType | entry.permissions) << 16) | (directory ? msDosDirectory : 0);
     m_pendingRecord = m_centralDirectory.size();
     put32(m_centralDirectory, centralHeaderSignature);

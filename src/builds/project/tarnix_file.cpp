@@ -99,6 +99,20 @@ std::optional<QString> decimal(const QString &text)
     return number ? std::optional(QString::number(*number)) : std::nullopt;
 }
 
+// The line end of the file at `path` as it is: that of its first line, LF when
+// it has none or there is no file.
+QString lineEndOf(const QString &path)
+{
+    const QByteArray bytes = readSmallFile(path).bytes;
+    for (qsizetype index = 0; index < bytes.size(); ++index) {
+        if (bytes.at(index) == '\n')
+            break;
+        if (bytes.at(index) == '\r')
+            return bytes.mid(index, 2) == "\r\n" ? QStringLiteral("\r\n") : QStringLiteral("\r");
+    }
+    return QStringLiteral("\n");
+}
+
 std::optional<QString> unlessEmpty(const QString &text)
 {
     return text.isEmpty() ? std::nullopt : std::optional(text);
@@ -182,7 +196,8 @@ std::optional<QString> write(const QString &path, const StartFormValues &values)
 {
     if (const auto problem = saveProblem(values))
         return problem;
-    const QString error = replaceFile(path, textOf(values).toUtf8());
+    // Written back in the line ends it had, so that an editor or git on Windows sees no change.
+    const QString error = replaceFile(path, textOf(values).replace(u'\n', lineEndOf(path)).toUtf8());
     return error.isEmpty() ? std::nullopt : std::optional(error);
 }
 

@@ -1,10 +1,6 @@
 #include "builds/tunnel/forwarded_connection.h"
 
-#include <poll.h>
-#include <sys/socket.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -12,11 +8,6 @@ namespace {
 // Buffer-fulls copied each way in one pump, so that one busy connection leaves
 // time for the others.
 constexpr int roundsPerPump = 4;
-
-bool wouldBlock()
-{
-    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-}
 
 } // namespace
 
@@ -78,9 +69,9 @@ int64_t ForwardedConnection::copyToLocal()
             takeHeldBytes();
         if (m_toLocal.isEmpty())
             break;
-        const ssize_t sent = ::send(m_local.get(), m_toLocal.data(), m_toLocal.size(), MSG_NOSIGNAL);
+        const qint64 sent = Sockets::send(m_local.get(), m_toLocal.data(), qint64(m_toLocal.size()));
         if (sent < 0) {
-            m_broken = !wouldBlock();
+            m_broken = sent != Sockets::wouldBlock;
             break;
         }
         m_toLocal.consumed(size_t(sent));
@@ -89,7 +80,7 @@ int64_t ForwardedConnection::copyToLocal()
             break;
     }
     if (!m_broken && !m_localWriteClosed && m_toLocal.isEmpty() && ssh_channel_is_eof(m_channel)) {
-        ::shutdown(m_local.get(), SHUT_WR);
+        Sockets::shutdownSending(m_local.get());
         m_localWriteClosed = true;
     }
     return moved;
@@ -100,14 +91,14 @@ bool ForwardedConnection::readLocal()
     if (!m_localReadable)
         return false;
     const size_t wanted = m_toMachine.freeSize();
-    const ssize_t count = ::recv(m_local.get(), m_toMachine.freeSpace(), wanted, 0);
-    // A short read emptied the socket: no need to ask it again before poll() does.
+    const qint64 count = Sockets::receive(m_local.get(), m_toMachine.freeSpace(), qint64(wanted));
+    // A short read emptied the socket: no need to ask it again before a wait says so.
     m_localReadable = size_t(count) == wanted;
     if (count > 0)
         m_toMachine.filled(size_t(count));
     else if (count == 0)
         m_localEnded = true;
-    else if (!wouldBlock())
+    else if (count != Sockets::wouldBlock)
         m_broken = true;
     return !m_toMachine.isEmpty();
 }
@@ -140,15 +131,15 @@ short ForwardedConnection::pollEvents() const
 {
     short events = 0;
     if (!m_localEnded && m_toMachine.isEmpty())
-        events |= POLLIN;
+        events |= Sockets::readable;
     if (!m_toLocal.isEmpty())
-        events |= POLLOUT;
+        events |= Sockets::writable;
     return events;
 }
 
 void ForwardedConnection::polled(short events)
 {
-    if (events & (POLLIN | POLLHUP | POLLERR))
+    if (events & (Sockets::readable | Sockets::ended))
         m_localReadable = true;
 }
 

@@ -29,10 +29,10 @@ public:
     // Copies whatever can be copied now without waiting.
     Moved pump();
 
-    int localSocket() const { return m_local.get(); }
-    // What the local socket must be polled for; 0 when only the machine can make progress.
+    Sockets::Handle localSocket() const { return m_local.get(); }
+    // What to wait for on the local socket (Sockets::Event); 0 when only the machine can make progress.
     short pollEvents() const;
-    // What poll() found on the local socket.
+    // What the wait found on the local socket.
     void polled(short events);
     // True when pump() would get on without waiting for any socket.
     bool canProgress() const;
@@ -51,7 +51,7 @@ private:
     ByteBuffer m_toLocal;
     ByteBuffer m_toMachine;
     uint32_t m_heldByLibssh = 0;
-    // Until poll() says otherwise, a new socket may already hold bytes.
+    // Until a wait says otherwise, a new socket may already hold bytes.
     bool m_localReadable = true;
     bool m_localWriteClosed = false;
     bool m_localEnded = false;

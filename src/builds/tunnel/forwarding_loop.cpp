@@ -5,10 +5,7 @@
 #include "builds/tunnel/stop_request.h"
 #include "builds/tunnel/tunnel_errors.h"
 
-#include <poll.h>
-
 #include <algorithm>
-#include <cerrno>
 
 namespace {
 
@@ -46,7 +43,7 @@ void ForwardingLoop::run()
 void ForwardingLoop::readSession()
 {
     // libssh reads at most 4 KiB from the socket per call; going on while the
-    // socket has more saves a poll() of this loop for each of them.
+    // socket has more saves a wait of this loop for each of them.
     for (int read = 0; read < maxReadsPerTurn; ++read) {
         const uint64_t before = m_connection.bytesRead();
         if (ssh_channel channel = ssh_channel_open_forward_port(m_connection.session(), 0, nullptr, nullptr, nullptr))
@@ -105,14 +102,14 @@ void ForwardingLoop::reportStatus(bool connectionsChanged)
 
 bool ForwardingLoop::waitForProgress()
 {
-    std::vector<pollfd> waits;
+    std::vector<Sockets::Wait> waits;
     waits.reserve(m_connections.size() + 2);
-    waits.push_back({m_stop.wakeDescriptor(), POLLIN, 0});
-    waits.push_back({m_connection.socket(), m_connection.pollEvents(), 0});
+    waits.push_back({m_stop.wakeSocket(), Sockets::readable});
+    waits.push_back({m_connection.socket(), m_connection.pollEvents()});
     for (const auto &connection : m_connections) {
         const short events = connection->pollEvents();
         // A socket with nothing to wait for is left out, so that its hang-up does not wake the loop.
-        waits.push_back({events ? connection->localSocket() : -1, events, 0});
+        waits.push_back({events ? connection->localSocket() : Sockets::none, events});
     }
     // Moved bytes not yet reported wake the loop once the interval is over.
     int timeout = -1;
@@ -123,14 +120,14 @@ bool ForwardingLoop::waitForProgress()
     if (std::any_of(m_connections.begin(), m_connections.end(),
                     [](const auto &connection) { return connection->canProgress(); }))
         timeout = 0;
-    if (::poll(waits.data(), nfds_t(waits.size()), timeout) < 0 && errno != EINTR)
-        throw TunnelError{SshTunnelFailure::tunnel, QStringLiteral("poll failed")};
+    if (!Sockets::waitFor(waits, timeout))
+        throw TunnelError{SshTunnelFailure::tunnel, QStringLiteral("waiting on the sockets failed")};
 
     for (size_t index = 0; index < m_connections.size(); ++index)
-        m_connections[index]->polled(waits[index + 2].revents);
-    if (waits[1].revents & POLLOUT)
+        m_connections[index]->polled(waits[index + 2].found);
+    if (waits[1].found & Sockets::writable)
         m_connection.flush();
     if (timeout >= 0)
         reportStatus(false);
-    return waits[1].revents & (POLLIN | POLLHUP | POLLERR);
+    return waits[1].found & (Sockets::readable | Sockets::ended);
 }

@@ -16,7 +16,7 @@ class SshConnection;
 class StopRequest;
 
 // Serves the connections that the machine forwards once it listens: each is
-// joined to the local address, all are copied at once, and one poll() waits on
+// joined to the local address, all are copied at once, and one wait covers
 // the session, the local sockets and the stop request together. At most
 // `maxConnections` are served at once; one more is closed as soon as it comes,
 // as is one whose local connection cannot be opened. Neither ends the tunnel.

@@ -3,67 +3,43 @@
 #include "builds/tunnel/stop_request.h"
 #include "builds/tunnel/tunnel_errors.h"
 
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-
-#include <cerrno>
-#include <cstring>
-#include <memory>
+#include <QHostInfo>
 
 namespace {
 
-struct AddressListDeleter {
-    void operator()(addrinfo *list) const { ::freeaddrinfo(list); }
-};
-
-// 0 once connected, otherwise the errno of the failure.
-int connectOne(const addrinfo &address, SocketDescriptor &socket, const StopRequest &stop)
+// 0 once connected, otherwise the system's error of the failure.
+int connectOne(const QHostAddress &address, quint16 port, SocketDescriptor &socket, const StopRequest &stop)
 {
-    socket = SocketDescriptor(
-        ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol));
-    if (socket.get() < 0)
-        return errno;
-    if (::connect(socket.get(), address.ai_addr, address.ai_addrlen) == 0)
-        return 0;
-    if (errno != EINPROGRESS)
-        return errno;
-    pollfd waits[2] = {{socket.get(), POLLOUT, 0}, {stop.wakeDescriptor(), POLLIN, 0}};
-    while (::poll(waits, 2, -1) < 0) {
-        if (errno != EINTR)
-            return errno;
-    }
+    const Sockets::Connecting connecting = Sockets::startConnecting(address, port);
+    socket = SocketDescriptor(connecting.socket);
+    if (!connecting.pending)
+        return connecting.error;
+    Sockets::Wait waits[2] = {{socket.get(), Sockets::writable}, {stop.wakeSocket(), Sockets::readable}};
+    // An interrupted wait found nothing and is waited again.
+    while (Sockets::waitFor(waits, -1) && !waits[0].found && !waits[1].found) { }
     if (stop.requested())
         throw TunnelCancelled();
-    int error = 0;
-    socklen_t length = sizeof error;
-    ::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &length);
-    return error;
+    return Sockets::connectError(socket.get());
 }
 
 } // namespace
 
 SocketDescriptor connectLocally(const QString &host, int port, const StopRequest &stop)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *found = nullptr;
-    const int lookup = ::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &found);
-    if (lookup != 0)
-        throw TunnelError{SshTunnelFailure::tunnel,
-                          QStringLiteral("%1: %2").arg(host, QString::fromLocal8Bit(::gai_strerror(lookup)))};
-    const std::unique_ptr<addrinfo, AddressListDeleter> addresses(found);
+    // On this thread, outside any event loop: the lookup is waited for here.
+    const QHostInfo found = QHostInfo::fromName(host);
+    if (found.error() != QHostInfo::NoError || found.addresses().isEmpty())
+        throw TunnelError{SshTunnelFailure::tunnel, QStringLiteral("%1: %2").arg(host, found.errorString())};
 
     int error = 0;
-    for (const addrinfo *address = addresses.get(); address; address = address->ai_next) {
+    for (const QHostAddress &address : found.addresses()) {
         SocketDescriptor socket;
-        error = connectOne(*address, socket, stop);
+        error = connectOne(address, quint16(port), socket, stop);
         if (error == 0)
             return socket;
     }
     throw TunnelError{SshTunnelFailure::tunnel, QStringLiteral("Cannot connect to %1:%2: %3")
                                                     .arg(host)
                                                     .arg(port)
-                                                    .arg(QString::fromLocal8Bit(std::strerror(error)))};
+                                                    .arg(Sockets::errorText(error))};
 }

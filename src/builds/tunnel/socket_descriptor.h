@@ -1,17 +1,19 @@
 #pragma once
 
+#include "commons/platform/sockets.h"
+
 #include <utility>
 
 // Owns one socket descriptor and closes it.
 class SocketDescriptor {
 public:
     SocketDescriptor() = default;
-    explicit SocketDescriptor(int descriptor)
+    explicit SocketDescriptor(Sockets::Handle descriptor)
         : m_descriptor(descriptor)
     {
     }
     SocketDescriptor(SocketDescriptor &&other) noexcept
-        : m_descriptor(std::exchange(other.m_descriptor, -1))
+        : m_descriptor(std::exchange(other.m_descriptor, Sockets::none))
     {
     }
     SocketDescriptor &operator=(SocketDescriptor &&other) noexcept
@@ -21,8 +23,8 @@ public:
     }
     ~SocketDescriptor();
 
-    int get() const { return m_descriptor; }
+    Sockets::Handle get() const { return m_descriptor; }
 
 private:
-    int m_descriptor = -1;
+    Sockets::Handle m_descriptor = Sockets::none;
 };

@@ -5,9 +5,6 @@
 
 #include <QDeadlineTimer>
 
-#include <poll.h>
-
-#include <cerrno>
 #include <memory>
 
 namespace {
@@ -49,7 +46,7 @@ QString SshConnection::error() const
 
 short SshConnection::pollEvents() const
 {
-    return POLLIN | ((ssh_get_poll_flags(m_session) & SSH_WRITE_PENDING) ? POLLOUT : 0);
+    return short(Sockets::readable | ((ssh_get_poll_flags(m_session) & SSH_WRITE_PENDING) ? Sockets::writable : 0));
 }
 
 template<typename Step>
@@ -58,13 +55,13 @@ int SshConnection::untilDone(int again, Step step) const
     const QDeadlineTimer deadline(m_answerLimit);
     int result;
     while ((result = step()) == again) {
-        pollfd waits[2] = {{socket(), pollEvents(), 0}, {m_stop.wakeDescriptor(), POLLIN, 0}};
-        int ready;
-        while ((ready = ::poll(waits, 2, int(deadline.remainingTime()))) < 0 && errno == EINTR) { }
+        Sockets::Wait waits[2] = {{socket(), pollEvents()}, {m_stop.wakeSocket(), Sockets::readable}};
+        while (Sockets::waitFor(waits, int(deadline.remainingTime())) && !waits[0].found && !waits[1].found
+               && !deadline.hasExpired()) { }
         if (m_stop.requested())
             throw TunnelCancelled();
         // A machine that sends a byte now and then is no quicker than a silent one.
-        if (ready == 0 || deadline.hasExpired())
+        if (deadline.hasExpired())
             throw TunnelError(TunnelRefusal::noAnswer, {QString::number(double(m_answerLimit.count()) / 1000)});
     }
     return result;

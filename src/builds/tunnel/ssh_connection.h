@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commons/platform/sockets.h"
+
 #include <libssh/libssh.h>
 
 #include <QByteArray>
@@ -29,10 +31,10 @@ public:
     void listenForward(int port);
 
     ssh_session session() const { return m_session; }
-    int socket() const { return ssh_get_fd(m_session); }
+    Sockets::Handle socket() const { return Sockets::Handle(ssh_get_fd(m_session)); }
     // Bytes read from the socket so far.
     uint64_t bytesRead() const { return m_socketCounter.in_bytes; }
-    // What to poll the socket for: always input, and output while libssh has some waiting.
+    // What to wait for on the socket (Sockets::Event): always input, and output while libssh has some waiting.
     short pollEvents() const;
     // Sends what libssh holds back once the socket takes more.
     void flush();

@@ -1,26 +1,21 @@
 #include "builds/tunnel/stop_request.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 StopRequest::StopRequest()
 {
-    if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        m_pipe[0] = m_pipe[1] = -1;
+    if (!Sockets::connectedPair(m_pair))
+        m_pair[0] = m_pair[1] = Sockets::none;
 }
 
 StopRequest::~StopRequest()
 {
-    for (const int descriptor : m_pipe) {
-        if (descriptor >= 0)
-            ::close(descriptor);
-    }
+    for (const Sockets::Handle socket : m_pair)
+        Sockets::close(socket);
 }
 
 void StopRequest::request()
 {
     m_requested = true;
-    // The byte is never read: the pipe stays readable, so every later wait ends at once.
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(m_pipe[1], &byte, 1);
+    // The byte is never read: the socket stays readable, so every later wait ends at once.
+    if (m_pair[1] != Sockets::none)
+        Sockets::poke(m_pair[1]);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "commons/platform/sockets.h"
+
 #include <atomic>
 
-// Asks a tunnel's thread to stop, from any thread, and wakes it from poll():
-// the read end of a pipe is among the descriptors it waits on.
+// Asks a tunnel's thread to stop, from any thread, and wakes it from its wait:
+// one socket of a connected pair is among the sockets it waits on.
 class StopRequest {
 public:
     StopRequest();
@@ -13,9 +15,9 @@ public:
 
     void request();
     bool requested() const { return m_requested; }
-    int wakeDescriptor() const { return m_pipe[0]; }
+    Sockets::Handle wakeSocket() const { return m_pair[0]; }
 
 private:
     std::atomic<bool> m_requested = false;
-    int m_pipe[2] = {-1, -1};
+    Sockets::Handle m_pair[2] = {Sockets::none, Sockets::none};
 };

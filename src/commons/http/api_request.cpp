@@ -5,6 +5,7 @@
 #include "commons/settings.h"
 #include "commons/dev_log.h"
 #include "commons/http/network_access.h"
+#include "commons/platform/system_name.h"
 #include "commons/http/request_failure.h"
 #include "commons/http/token_source.h"
 #include "commons/http/upload_connection.h"
@@ -283,15 +284,7 @@ namespace ApiRequestDetail {
 
 QByteArray platformName()
 {
-#if defined(Q_OS_WIN)
-    return QByteArrayLiteral("windows");
-#elif defined(Q_OS_MACOS)
-    return QByteArrayLiteral("macos");
-#elif defined(Q_OS_LINUX)
-    return QByteArrayLiteral("linux");
-#else
-    return QSysInfo::kernelType().toLower().toUtf8();
-#endif
+    return systemName().toUtf8();
 }
 
 Headers getHeaders(bool authenticated, bool isMultipartRequest)

@@ -8,9 +8,9 @@
 
 class QSystemTrayIcon;
 
-// The desktop's notifications over D-Bus (org.freedesktop.Notifications); where
-// the session bus has no such service, or no session bus at all, a message of
-// the system tray.
+// On Linux the desktop's notifications over D-Bus (org.freedesktop.Notifications);
+// where the session bus has no such service, or no session bus at all, and on
+// Windows, a message of the system tray.
 class QtDesktopNotifier : public DesktopNotifier {
 public:
     QtDesktopNotifier();

@@ -4,6 +4,16 @@
 
 #include <filesystem>
 
+std::optional<QString> renameOver(const QString &from, const QString &to)
+{
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
+                            error);
+    if (error)
+        return QString::fromStdString(error.message());
+    return std::nullopt;
+}
+
 FileReplacement::FileReplacement(QString path, std::optional<QFileDevice::Permissions> permissions)
     : m_path(std::move(path))
     , m_permissions(permissions)
@@ -34,11 +44,8 @@ bool FileReplacement::commit()
             : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     m_temporary.setPermissions(permissions);
     m_temporary.close();
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(m_temporary.fileName().toStdU16String()),
-                            std::filesystem::path(m_path.toStdU16String()), error);
-    if (error)
-        return fail(QString::fromStdString(error.message()));
+    if (const auto error = renameOver(m_temporary.fileName(), m_path))
+        return fail(*error);
     m_temporary.setAutoRemove(false);
     return true;
 }

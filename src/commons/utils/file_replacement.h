@@ -6,6 +6,11 @@
 
 #include <optional>
 
+// Moves the closed file at `from` to `to`, replacing whatever has that name (a
+// link included, never followed), with the names as they are on every system.
+// The system's reason when it cannot.
+std::optional<QString> renameOver(const QString &from, const QString &to);
+
 // Writes a file in pieces without touching the one at `path` until commit():
 // the pieces go to a temporary file beside it, which is then renamed into place.
 // A symbolic link at `path` is thus replaced, never followed, and an unfinished

@@ -35,6 +35,10 @@ private slots:
         QTest::newRow("two characters ending with star: the empty pattern") << "x*" << QStringList{""} << QStringList{};
         QTest::newRow("a lone star: the empty pattern as well") << "*" << QStringList{""} << QStringList{};
         QTest::newRow("star slash") << "*/" << QStringList{"*"} << QStringList{"*/"};
+        QTest::newRow("backslash: as a slash") << "assets\\" << QStringList{"assets"} << QStringList{"assets\\"};
+        QTest::newRow("backslash star: as slash star") << "assets\\*" << QStringList{"assets"} << QStringList{};
+        QTest::newRow("backslash inside: an ordinary character")
+            << "lib\\gen" << QStringList{} << QStringList{"lib\\gen"};
         QTest::newRow("not trimmed") << " notes.txt \t" << QStringList{} << QStringList{" notes.txt \t"};
         QTest::newRow("comments and empty lines skipped")
             << "# build/\n\n#assets\nlib2/" << QStringList{"lib2"} << QStringList{"lib2/"};

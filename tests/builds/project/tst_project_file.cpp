@@ -318,6 +318,34 @@ private slots:
         }
     }
 
+    void write_keepsTheLineEndsTheFileHad_data()
+    {
+        QTest::addColumn<QByteArray>("existing"); // null: no file
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::newRow("no file") << QByteArray() << QByteArray("\n");
+        QTest::newRow("LF") << QByteArray("flavor=old\nmode=debug\n") << QByteArray("\n");
+        QTest::newRow("CR LF") << QByteArray("flavor=old\r\nmode=debug\r\n") << QByteArray("\r\n");
+        QTest::newRow("CR") << QByteArray("flavor=old\rmode=debug\r") << QByteArray("\r");
+        QTest::newRow("the first line decides") << QByteArray("flavor=old\nmode=debug\r\n") << QByteArray("\n");
+        QTest::newRow("one line without an end") << QByteArray("flavor=old") << QByteArray("\n");
+    }
+
+    void write_keepsTheLineEndsTheFileHad()
+    {
+        QFETCH(QByteArray, existing);
+        QFETCH(QByteArray, lineEnd);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(".tarnix");
+        if (!existing.isNull())
+            write(path, existing);
+        StartFormValues values;
+        values.flavor = "new";
+        QCOMPARE(TarnixFile::write(path, values), std::nullopt);
+        QCOMPARE(contentOf(path),
+                 QByteArray("build-type=configuration\nmode=release\nflavor=new\ntunnel-host=localhost\n")
+                     .replace("\n", lineEnd));
+    }
+
     void write_withABadPort_writesNothing()
     {
         QTemporaryDir folder;

@@ -5,6 +5,7 @@
 #include "builds/project/installed_flutter.h"
 #include "builds/project/project_form.h"
 #include "fake_platform.h"
+#include "fake_programs.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,15 +26,6 @@ void writeFile(const QString &path, const QByteArray &content)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content);
-}
-
-// Whether process `pid` still runs (a zombie waiting for its parent does not).
-bool isRunning(const QByteArray &pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(QString::fromLatin1(pid.trimmed())));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    return !status.readAll().contains("State:\tZ");
 }
 
 // A folder picker that answers after a while, like a person would.
@@ -71,12 +63,7 @@ private:
     QString m_home;
     std::unique_ptr<FakePlatform> m_platform;
 
-    void installScript(const QString &name, const QByteArray &body)
-    {
-        const QString path = QDir(m_bin).filePath(name);
-        writeFile(path, "#!/bin/sh\n" + body + "\n");
-        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
-    }
+    void installScript(const QString &name, const QByteArray &body) { FakePrograms::install(m_bin, name, body); }
 
     // A Flutter project: pubspec.yaml, lib/main.dart and the given project file.
     QString makeProject(const QString &name, const QByteArray &tarnix, bool flutterProject = true)
@@ -105,7 +92,7 @@ private slots:
         m_home = m_root.filePath("home");
         QDir().mkpath(m_bin);
         QDir().mkpath(m_home);
-        qputenv("PATH", (m_bin + ":/usr/bin:/bin").toUtf8());
+        qputenv("PATH", (QDir::toNativeSeparators(m_bin) + QDir::listSeparator() + FakePrograms::systemPath()).toUtf8());
         qputenv("HOME", m_home.toUtf8());
     }
 
@@ -123,21 +110,30 @@ private slots:
         QTest::addColumn<QByteArray>("fvm");
         QTest::addColumn<bool>("useFVM");
         QTest::addColumn<QString>("version");
+        using FakePrograms::pick;
         const QByteArray versionLine =
-            "echo 'Flutter 3.24.5 \xe2\x80\xa2 channel stable \xe2\x80\xa2 https://github.com/flutter'"
-            "\necho 'Tools \xe2\x80\xa2 Dart 3.5.4'";
+            pick("echo 'Flutter 3.24.5 \xe2\x80\xa2 channel stable \xe2\x80\xa2 https://github.com/flutter'"
+                 "\necho 'Tools \xe2\x80\xa2 Dart 3.5.4'",
+                 "echo Flutter 3.24.5 \xe2\x80\xa2 channel stable \xe2\x80\xa2 https://github.com/flutter"
+                 "\necho Tools \xe2\x80\xa2 Dart 3.5.4");
         QTest::newRow("flutter's version line") << versionLine << QByteArray() << false << "3.24.5";
-        QTest::newRow("error exit") << versionLine + "\nexit 1" << QByteArray() << false << "";
-        QTest::newRow("no version line") << QByteArray("echo 'Dart SDK version: 3.5.4'") << QByteArray() << false << "";
+        QTest::newRow("error exit") << versionLine + pick("\nexit 1", "\nexit /b 1") << QByteArray() << false << "";
+        QTest::newRow("no version line") << pick("echo 'Dart SDK version: 3.5.4'", "echo Dart SDK version: 3.5.4")
+                                         << QByteArray() << false << "";
         QTest::newRow("version on the error output")
-            << QByteArray("echo 'Flutter 3.24.5' >&2") << QByteArray() << false << "";
+            << pick("echo 'Flutter 3.24.5' >&2", "echo Flutter 3.24.5 1>&2") << QByteArray() << false << "";
         QTest::newRow("no flutter installed") << QByteArray() << QByteArray() << false << "";
         QTest::newRow("fvm with its arguments")
-            << versionLine << QByteArray(R"([ "$1 $2" = "flutter --version" ] && echo 'Flutter 3.22.3 • channel')")
+            << versionLine
+            << pick(R"([ "$1 $2" = "flutter --version" ] && echo 'Flutter 3.22.3 • channel')",
+                    R"(if "%1 %2"=="flutter --version" echo Flutter 3.22.3 • channel)")
             << true << "3.22.3";
         QTest::newRow("no fvm installed") << versionLine << QByteArray() << true << "";
+        // Windows takes the home folder from the account, whatever HOME says.
         QTest::newRow("runs in the user's home")
-            << QByteArray(R"sh([ "$(pwd)" = "$HOME" ] && echo 'Flutter 1.1.1')sh") << QByteArray() << false << "1.1.1";
+            << pick(R"sh([ "$(pwd)" = "$HOME" ] && echo 'Flutter 1.1.1')sh",
+                    R"(if /i "%CD%"=="%USERPROFILE%" echo Flutter 1.1.1)")
+            << QByteArray() << false << "1.1.1";
     }
 
     void installedVersion()
@@ -156,18 +152,17 @@ private slots:
 
     void installedVersion_hangingProgram_isEndedAtTheTimeLimit()
     {
-        const QString pids = m_root.filePath("pids");
-        installScript("flutter", "echo 'Flutter 3.24.5'\nsleep 30 &\necho $! > '" + pids.toUtf8() + "'\nwait");
+        const QString marker = m_root.filePath("child");
+        installScript("flutter", FakePrograms::hangingWithChild(marker));
         QElapsedTimer timer;
         timer.start();
         const auto found = QCoro::waitFor(getInstalledFlutterVersion({.timeLimit = 300ms}));
 
         QVERIFY(!found);
         QVERIFY(timer.elapsed() < 10000);
-        QFile child(pids);
-        QVERIFY(child.open(QIODevice::ReadOnly));
-        const QByteArray pid = child.readAll();
-        QVERIFY(QTest::qWaitFor([&] { return !isRunning(pid); }, 5000)); // what the script started ends too
+        QVERIFY(QFileInfo::exists(marker)); // the child was started
+        // what the script started ends too
+        QVERIFY(QTest::qWaitFor([&] { return !FakePrograms::childRuns(marker); }, 5000));
     }
 
     void openFolder_readsTheProjectFile_thenPubspec()

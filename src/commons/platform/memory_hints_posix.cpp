@@ -1,15 +1,14 @@
-#include "commons/utils/memory_hints.h"
+#include "commons/platform/memory_hints.h"
 
-#ifdef Q_OS_LINUX
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
-#endif
 
 void prepareForWriting([[maybe_unused]] char *data, [[maybe_unused]] qsizetype size)
 {
-#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
+    // Linux only, and only since 5.14; elsewhere the advice is not known.
+#ifdef MADV_POPULATE_WRITE
     // The advice applies to whole pages: those that lie entirely within the range.
     static const auto pageSize = uintptr_t(::sysconf(_SC_PAGESIZE));
     const uintptr_t begin = (uintptr_t(data) + pageSize - 1) & ~(pageSize - 1);

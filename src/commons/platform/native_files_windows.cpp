@@ -1,0 +1,119 @@
+#include "commons/platform/native_files.h"
+
+#include "commons/platform/windows_error_text.h"
+
+#include <QDir>
+
+#include <windows.h>
+
+namespace NativeFiles {
+
+namespace {
+
+std::wstring wide(const QByteArray &path)
+{
+    return QDir::toNativeSeparators(QString::fromUtf8(path)).toStdWString();
+}
+
+// Opening follows links and junctions; backup semantics lets a folder be opened,
+// and no access right is asked, so a file that is open elsewhere still answers.
+HANDLE openFollowingLinks(const QByteArray &path)
+{
+    return CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+qint64 secondsSinceEpoch(const FILETIME &time)
+{
+    // A FILETIME counts 100 ns steps since 1601.
+    const qint64 ticks = (qint64(time.dwHighDateTime) << 32) | qint64(time.dwLowDateTime);
+    constexpr qint64 ticksFrom1601To1970 = 116444736000000000;
+    return (ticks - ticksFrom1601To1970) / 10000000;
+}
+
+} // namespace
+
+QByteArray encodeName(const QString &path)
+{
+    return path.toUtf8();
+}
+
+QString decodeName(const QByteArray &path)
+{
+    return QString::fromUtf8(path);
+}
+
+Status status(const QByteArray &path)
+{
+    const HANDLE handle = openFollowingLinks(path);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = GetFileInformationByHandle(handle, &information) != 0;
+    CloseHandle(handle);
+    if (!known)
+        return {};
+    const bool directory = information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    const bool readOnly = information.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
+    // Windows keeps no permission bits: folders and files get the ones a new one gets on a Mac.
+    const quint32 permissions = directory ? 0755 : readOnly ? 0444 : 0644;
+    return {true,
+            directory,
+            !directory,
+            permissions,
+            secondsSinceEpoch(information.ftLastWriteTime),
+            directory ? 0 : (qint64(information.nFileSizeHigh) << 32) | qint64(information.nFileSizeLow)};
+}
+
+bool isLink(const QByteArray &path)
+{
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+QString canonicalPath(const QByteArray &path)
+{
+    const HANDLE handle = openFollowingLinks(path);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    std::wstring resolved(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(handle, resolved.data(), DWORD(resolved.size()), FILE_NAME_NORMALIZED);
+    if (length >= resolved.size()) {
+        resolved.resize(length);
+        length = GetFinalPathNameByHandleW(handle, resolved.data(), DWORD(resolved.size()), FILE_NAME_NORMALIZED);
+    }
+    CloseHandle(handle);
+    if (length == 0 || length >= resolved.size())
+        return {};
+    QString text = QString::fromStdWString(resolved.substr(0, length));
+    // The answer is in the long form: \\?\C:\… or \\?\UNC\server\share\….
+    if (text.startsWith(QStringLiteral("\\\\?\\UNC\\")))
+        text = QStringLiteral("\\\\") + text.mid(8);
+    else if (text.startsWith(QStringLiteral("\\\\?\\")))
+        text = text.mid(4);
+    return QDir::fromNativeSeparators(text);
+}
+
+QString readNames(const QByteArray &directory, const std::function<bool(const QByteArray &)> &each)
+{
+    WIN32_FIND_DATAW found{};
+    const std::wstring pattern = wide(directory) + L"\\*";
+    const HANDLE search =
+        FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) {
+        // Only a drive's root lacks "." and "..", and may thus have no entry at all.
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND ? QString() : windowsErrorText(error);
+    }
+    do {
+        const std::wstring_view name(found.cFileName);
+        if (name == L"." || name == L"..")
+            continue;
+        if (!each(QString::fromWCharArray(found.cFileName).toUtf8()))
+            break;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return {};
+}
+
+} // namespace NativeFiles

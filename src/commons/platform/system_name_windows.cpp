@@ -1,0 +1,6 @@
+#include "commons/platform/system_name.h"
+
+QString systemName()
+{
+    return QStringLiteral("windows");
+}

@@ -1,0 +1,3 @@
+#include "commons/platform/window_frames.h"
+
+void matchWindowFramesToTheme(QApplication &) { }

@@ -1,0 +1,93 @@
+#include "test_sshd.h"
+
+#include <QDeadlineTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+constexpr int answerLimitMs = 30000;
+
+std::unique_ptr<QTcpSocket> connectToBroker()
+{
+    const int port = qEnvironmentVariableIntValue("TARNIX_TEST_SSHD_BROKER");
+    if (port == 0)
+        return nullptr;
+    auto broker = std::make_unique<QTcpSocket>();
+    broker->connectToHost(QHostAddress::LocalHost, quint16(port));
+    if (!broker->waitForConnected(answerLimitMs))
+        return nullptr;
+    return broker;
+}
+
+// One request line, and the words of its answer line.
+QList<QByteArray> ask(QTcpSocket &broker, const QByteArray &request)
+{
+    broker.write(request + '\n');
+    const QDeadlineTimer deadline(answerLimitMs);
+    while (!broker.canReadLine() && broker.waitForReadyRead(int(deadline.remainingTime()))) { }
+    return broker.readLine().trimmed().split(' ');
+}
+
+QByteArray decodedAnswer(const QByteArray &request)
+{
+    const std::unique_ptr<QTcpSocket> broker = connectToBroker();
+    if (!broker)
+        return {};
+    const QList<QByteArray> answer = ask(*broker, request);
+    return answer.size() == 2 ? QByteArray::fromBase64(answer.at(1)) : QByteArray();
+}
+
+} // namespace
+
+int freeLoopbackPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+QString TestSshd::unavailableReason()
+{
+    if (qEnvironmentVariableIsEmpty("TARNIX_TEST_SSHD_BROKER"))
+        return QStringLiteral("no SSH broker: under Wine these tests run through scripts/test-windows.sh");
+    if (!connectToBroker())
+        return QStringLiteral("the SSH broker does not answer");
+    return QString::fromUtf8(decodedAnswer("unavailable"));
+}
+
+QString TestSshd::password()
+{
+    return QString::fromUtf8(decodedAnswer("password"));
+}
+
+TestSshd::TestSshd(Options options)
+    : m_broker(connectToBroker())
+{
+    if (!m_broker)
+        return;
+    const QList<QByteArray> answer =
+        ask(*m_broker, "start " + QByteArray(options.allowForwarding ? "1" : "0") + ' ' + options.gatewayPorts.toUtf8());
+    if (answer.size() == 3 && answer.at(0) == "ready") {
+        m_port = answer.at(1).toInt();
+        m_fingerprint = QString::fromUtf8(answer.at(2));
+    }
+}
+
+TestSshd::~TestSshd() = default;
+
+void TestSshd::endConnections()
+{
+    if (m_broker)
+        ask(*m_broker, "end");
+}
+
+QByteArray TestSshd::log()
+{
+    if (m_broker) {
+        const QList<QByteArray> answer = ask(*m_broker, "log");
+        if (answer.size() == 2)
+            m_log = QByteArray::fromBase64(answer.at(1));
+    }
+    return m_log;
+}
