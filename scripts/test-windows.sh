@@ -32,7 +32,7 @@ cmake --build "$build" -j "${TARNIX_JOBS:-$(nproc)}" --target "${tests[@]}"
 # program: those go into the prefix's registry instead.
 export WINEPREFIX=$build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 windows_path() { echo "Z:${1//\//\\}"; }
-dll_folders=("$sdk/bin" "/usr/$triplet/lib" /usr/lib/gcc/$triplet/*-posix)
+dll_folders=("$sdk/bin" "/usr/$triplet/bin" "/usr/$triplet/lib" /usr/lib/gcc/$triplet/*-posix)
 WINEPATH=$(for folder in "${dll_folders[@]}"; do windows_path "$folder"; done | paste -sd ';')
 export WINEPATH
 "$wine" wineboot --init > /dev/null 2>&1
@@ -46,10 +46,10 @@ trap '"$wineserver" -k 2>/dev/null || true' EXIT
 # The tunnel tests log in to the Linux sshd, which the SSH broker of the Linux
 # test build starts for them on request.
 scripts/setup-test-sshd.sh > /dev/null
-broker=$root/${TARNIX_BUILD_DIR:-build}/tests/tarnix-sshd-broker
+broker=$root/build/tests/tarnix-sshd-broker
 if [[ ! -x $broker ]]; then
-    cmake -S "$root" -B "$root/${TARNIX_BUILD_DIR:-build}" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-    cmake --build "$root/${TARNIX_BUILD_DIR:-build}" --target tarnix-sshd-broker
+    cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+    cmake --build "$root/build" --target tarnix-sshd-broker
 fi
 broker_log=$(mktemp)
 "$broker" > "$broker_log" &
@@ -73,6 +73,5 @@ rm -f "$log"
 
 # The setup program, installed and used under Wine.
 setup=$(ls -t "$root"/build-windows/tarnix-desktop-*-setup.exe | head -n 1)
-scripts/windows/check-installer.sh "$setup" --service-binary "$root/${TARNIX_BUILD_DIR:-build}/service/tarnix-local-service" \
-    || status=1
+scripts/windows/check-installer.sh "$setup" || status=1
 exit "$status"

@@ -17,6 +17,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -158,7 +159,12 @@ private:
     }
 
 private slots:
-    void initTestCase() { qputenv("TARNIX_API_URL", m_server.address().toUtf8() + "/root"); }
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty())
+            QSKIP("no git on the PATH: these tests apply patches with it");
+        qputenv("TARNIX_API_URL", m_server.address().toUtf8() + "/root");
+    }
 
     void init()
     {

@@ -3,6 +3,7 @@
 // input that is no patch at all.
 
 #include "builds/patch_links.h"
+#include "system_traits.h"
 
 #include <QDir>
 #include <QFile>
@@ -214,6 +215,8 @@ private slots:
 
     void linksLeavingProject_readsWhatTheProjectHolds_forLinksThatKeepIt()
     {
+        if (const QString why = SystemTraits::withoutSymbolicLinks(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         QFETCH(QByteArray, patch);
         QFETCH(QStringList, leaving);
         QTemporaryDir project;

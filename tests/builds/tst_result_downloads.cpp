@@ -9,6 +9,7 @@
 #include "fake_platform.h"
 #include "test_http_server.h"
 #include "user/token_model.h"
+#include "system_traits.h"
 
 #include <QDir>
 #include <QFile>
@@ -188,6 +189,8 @@ private slots:
 
     void download_replacesALinkOfItsName_withoutWritingThroughIt()
     {
+        if (const QString why = SystemTraits::withoutSymbolicLinks(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         QFETCH(Result, result);
         m_server.setReply("GET", endpoint(result), {200, "OK", "new content", "application/octet-stream"});
         QTemporaryDir elsewhere;

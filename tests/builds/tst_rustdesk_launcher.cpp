@@ -4,6 +4,7 @@
 
 #include "builds/rustdesk_launcher.h"
 #include "dev_log_capture.h"
+#include "system_traits.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,8 +29,8 @@ private:
 private slots:
     void initTestCase()
     {
-        if (!QFileInfo::exists("/bin/sh"))
-            QSKIP("the stand-in for RustDesk is a shell script");
+        if (const QString why = SystemTraits::withoutShellScripts(); !why.isEmpty())
+            QSKIP(qPrintable(why)); // the stand-in for RustDesk is a shell script
         m_program = m_folder.filePath("rustdesk-1.2.4-x86_64.exe");
         QFile script(m_program);
         QVERIFY(script.open(QIODevice::WriteOnly));

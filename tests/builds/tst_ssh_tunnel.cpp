@@ -9,6 +9,7 @@
 #include "l10n/l10n.h"
 #include "loopback_peers.h"
 #include "test_sshd.h"
+#include "system_traits.h"
 
 #include <QDir>
 #include <QFile>
@@ -384,7 +385,8 @@ private slots:
         QVERIFY(pins.open(QIODevice::ReadOnly));
         QCOMPARE(pins.readAll(), machinePin + machine.hostKeyFingerprint().toLatin1() + '\n');
         pins.close();
-        QCOMPARE(modeOf(pinsFile()), 0600);
+        if (SystemTraits::withoutUnixModes().isEmpty())
+            QCOMPARE(modeOf(pinsFile()), 0600);
 
         TunnelRun again(settingsFor(machine.port(), freeLoopbackPort(), freeLoopbackPort()));
         QVERIFY(again.waitOpened());

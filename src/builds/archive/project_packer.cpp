@@ -135,19 +135,16 @@ ArchiveResult packIntoArchive(const QString &folder, const ProjectListing &listi
     }
 
     const QString target = archivePath(folder);
-    QTemporaryFile temporary(target + QStringLiteral(".XXXXXX"));
-    if (!temporary.open())
-        return ArchiveResult::failed(QStringLiteral("Could not create the archive: %1").arg(temporary.errorString()));
-    const ArchiveResult result = ArchiveWriter(listing, temporary, options).write();
+    auto temporary = std::make_unique<QTemporaryFile>(target + QStringLiteral(".XXXXXX"));
+    if (!temporary->open())
+        return ArchiveResult::failed(QStringLiteral("Could not create the archive: %1").arg(temporary->errorString()));
+    const ArchiveResult result = ArchiveWriter(listing, *temporary, options).write();
     if (!result.isOk())
         return result;
-    if (!temporary.flush())
-        return ArchiveResult::failed(QStringLiteral("Could not write the archive: %1").arg(temporary.errorString()));
-    // Closed first: Windows renames no file that is open.
-    temporary.close();
-    if (const auto error = renameOver(temporary.fileName(), target))
+    if (!temporary->flush())
+        return ArchiveResult::failed(QStringLiteral("Could not write the archive: %1").arg(temporary->errorString()));
+    if (const auto error = moveIntoPlace(std::move(temporary), target))
         return ArchiveResult::failed(QStringLiteral("Could not create the archive: %1").arg(*error));
-    temporary.setAutoRemove(false);
     return result;
 }
 

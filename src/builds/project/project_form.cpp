@@ -162,9 +162,11 @@ QCoro::Task<> ProjectForm::pickTargetFile()
                                                                     folder + u'/' + m_values.target, {});
     if (!self)
         co_return;
-    // A file outside the project cannot be its target.
+    // A file outside the project cannot be its target. Written with "/" on every
+    // system: the target goes to the build on a Mac and into .tarnix, which the
+    // project's people share whatever system each of them uses.
     if (const auto relative = file ? pathInside(folder, *file) : std::nullopt)
-        m_values.target = QDir::toNativeSeparators(*relative);
+        m_values.target = *relative;
     setPicking(false);
 }
 

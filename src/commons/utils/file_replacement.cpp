@@ -1,40 +1,42 @@
 #include "commons/utils/file_replacement.h"
 
+#include "commons/platform/file_rename.h"
+
+#include <QFile>
 #include <QFileInfo>
 
-#include <filesystem>
-
-std::optional<QString> renameOver(const QString &from, const QString &to)
+std::optional<QString> moveIntoPlace(std::unique_ptr<QTemporaryFile> temporary, const QString &path)
 {
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
-                            error);
+    const QString written = temporary->fileName();
+    temporary->setAutoRemove(false);
+    temporary.reset();
+    const std::optional<QString> error = renameOver(written, path);
     if (error)
-        return QString::fromStdString(error.message());
-    return std::nullopt;
+        QFile::remove(written);
+    return error;
 }
 
 FileReplacement::FileReplacement(QString path, std::optional<QFileDevice::Permissions> permissions)
     : m_path(std::move(path))
     , m_permissions(permissions)
-    , m_temporary(QFileInfo(m_path).absoluteFilePath() + QStringLiteral(".XXXXXX"))
+    , m_temporary(std::make_unique<QTemporaryFile>(QFileInfo(m_path).absoluteFilePath() + QStringLiteral(".XXXXXX")))
 {
 }
 
 bool FileReplacement::open()
 {
-    return m_temporary.open() || fail(m_temporary.errorString());
+    return m_temporary->open() || fail(m_temporary->errorString());
 }
 
 bool FileReplacement::write(QByteArrayView piece)
 {
-    return m_temporary.write(piece.data(), piece.size()) == piece.size() || fail(m_temporary.errorString());
+    return m_temporary->write(piece.data(), piece.size()) == piece.size() || fail(m_temporary->errorString());
 }
 
 bool FileReplacement::commit()
 {
-    if (!m_temporary.flush())
-        return fail(m_temporary.errorString());
+    if (!m_temporary->flush())
+        return fail(m_temporary->errorString());
     const QFileInfo target(m_path);
     // Unless given, a regular file keeps its permissions; a new file (or one replacing a link) gets the usual ones.
     const QFileDevice::Permissions permissions =
@@ -42,11 +44,9 @@ bool FileReplacement::commit()
         : target.isFile() && !target.isSymLink()
             ? target.permissions()
             : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    m_temporary.setPermissions(permissions);
-    m_temporary.close();
-    if (const auto error = renameOver(m_temporary.fileName(), m_path))
+    m_temporary->setPermissions(permissions);
+    if (const auto error = moveIntoPlace(std::move(m_temporary), m_path))
         return fail(*error);
-    m_temporary.setAutoRemove(false);
     return true;
 }
 

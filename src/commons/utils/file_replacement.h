@@ -4,12 +4,14 @@
 #include <QString>
 #include <QTemporaryFile>
 
+#include <memory>
 #include <optional>
 
-// Moves the closed file at `from` to `to`, replacing whatever has that name (a
-// link included, never followed), with the names as they are on every system.
-// The system's reason when it cannot.
-std::optional<QString> renameOver(const QString &from, const QString &to);
+// Moves the written and closed `temporary` to `path`, replacing whatever has that
+// name (a link included, never followed); its file is removed when it cannot be
+// moved. It is taken whole because a QTemporaryFile holds its file open until it
+// goes, and Windows moves no file that is open. The system's reason on a failure.
+std::optional<QString> moveIntoPlace(std::unique_ptr<QTemporaryFile> temporary, const QString &path);
 
 // Writes a file in pieces without touching the one at `path` until commit():
 // the pieces go to a temporary file beside it, which is then renamed into place.
@@ -33,6 +35,6 @@ private:
 
     QString m_path;
     std::optional<QFileDevice::Permissions> m_permissions;
-    QTemporaryFile m_temporary;
+    std::unique_ptr<QTemporaryFile> m_temporary;
     QString m_error;
 };

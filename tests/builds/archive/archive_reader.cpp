@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QtEndian>
 
 #include <zip.h>
@@ -86,5 +87,7 @@ QStringList entryNames(const QList<ReadEntry> &entries)
 
 bool unzipTests(const QString &path)
 {
-    return QProcess::execute(QStringLiteral("unzip"), {QStringLiteral("-tqq"), path}) == 0;
+    // A second opinion besides libzip's, where the system has the program (Windows has none).
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    return unzip.isEmpty() || QProcess::execute(unzip, {QStringLiteral("-tqq"), path}) == 0;
 }

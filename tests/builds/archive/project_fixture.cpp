@@ -5,9 +5,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <chrono>
+#include <filesystem>
 
 namespace {
 
@@ -15,14 +14,17 @@ void setModified(const QString &path, std::optional<qint64> modified)
 {
     if (!modified)
         return;
-    const timespec times[2] = {{time_t(*modified), 0}, {time_t(*modified), 0}};
-    utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+    // A folder cannot be opened as a QFile; its time is set through a file system call.
+    std::error_code error;
+    const auto time = std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(*modified)));
+    std::filesystem::last_write_time(std::filesystem::path(path.toStdU16String()), time, error);
 }
 
 void setPermissions(const QString &path, std::optional<quint32> permissions)
 {
     if (permissions)
-        chmod(QFile::encodeName(path).constData(), mode_t(*permissions));
+        std::filesystem::permissions(std::filesystem::path(path.toStdU16String()),
+                                     std::filesystem::perms(*permissions), std::filesystem::perm_options::replace);
 }
 
 } // namespace
@@ -61,7 +63,9 @@ void ProjectFixture::makeDirectory(const QString &path, std::optional<quint32> p
 void ProjectFixture::makeLink(const QString &path, const QString &target)
 {
     QDir().mkpath(QFileInfo(path).path());
-    symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData());
+    std::error_code error;
+    std::filesystem::create_symlink(std::filesystem::path(target.toStdU16String()),
+                                    std::filesystem::path(path.toStdU16String()), error);
 }
 
 void ProjectFixture::makeLinkBomb(const QString &path, int levels)

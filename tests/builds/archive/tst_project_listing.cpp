@@ -2,6 +2,7 @@
 
 #include "builds/archive/project_listing.h"
 #include "project_fixture.h"
+#include "system_traits.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -141,6 +142,8 @@ private slots:
 
     void links_areFollowed_andThoseLeadingOutsideAreReported()
     {
+        if (const QString why = SystemTraits::withoutSymbolicLinks(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         ProjectFixture project;
         ProjectFixture::writeFile(project.outside("shared/theme.dart"), "// theme\n");
         ProjectFixture::writeFile(project.outside("config.json"), "{}");
@@ -166,6 +169,8 @@ private slots:
 
     void linkLoops_areSkipped_andReported()
     {
+        if (const QString why = SystemTraits::withoutSymbolicLinks(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         ProjectFixture project;
         ProjectFixture::writeFile(project.inProject("lib/src/a.dart"), "a");
         ProjectFixture::makeLink(project.inProject("lib/src/up"), "..");
@@ -208,6 +213,8 @@ private slots:
 
     void items_carryPermissionsAndModificationTimes()
     {
+        if (const QString why = SystemTraits::withoutUnixModes(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         ProjectFixture project;
         ProjectFixture::writeFile(project.inProject("tool/run.sh"), "#!/bin/sh\n", 0755, 1'600'000'001);
         ProjectFixture::makeDirectory(project.inProject("tool"), 0750, 1'500'000'000);
@@ -247,6 +254,8 @@ private slots:
 
     void linkBomb_listsEachFolderOnce()
     {
+        if (const QString why = SystemTraits::withoutSymbolicLinks(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         QFETCH(QString, bombPath);
         QFETCH(QString, entry);
         QFETCH(int, levels);
@@ -282,6 +291,8 @@ private slots:
     // first by name; a link to a folder that is left out brings that folder in.
     void linkToAProjectFolder_isSkipped_linkToALeftOutFolder_isFollowed()
     {
+        if (const QString why = SystemTraits::withoutSymbolicLinks(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         ProjectFixture project;
         ProjectFixture::writeFile(project.inProject("shared/button.dart"), "b");
         ProjectFixture::writeFile(project.inProject("build/gen/model.g.dart"), "g");
@@ -330,6 +341,8 @@ private slots:
 
     void cancelledWalk_givesNoListing()
     {
+        if (const QString why = SystemTraits::withoutSymbolicLinks(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         ProjectFixture project;
         ProjectFixture::writeFile(project.inProject("lib/main.dart"), "x");
         ProjectFixture::makeLinkBomb(project.inProject("bomb"), 30);

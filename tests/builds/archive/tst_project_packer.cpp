@@ -5,14 +5,16 @@
 #include "builds/archive/project_packer.h"
 #include "dev_log_capture.h"
 #include "project_fixture.h"
+#include "system_traits.h"
 
 #include <QFileInfo>
 #include <QTest>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
+
+// The kinds of file in a Unix mode, as the archive records them.
+constexpr quint32 unixDirectory = 0040000;
+constexpr quint32 unixRegularFile = 0100000;
 
 const ReadEntry *entryNamed(const QList<ReadEntry> &entries, const QString &name)
 {
@@ -82,14 +84,18 @@ private slots:
                               "lib/src/widget.dart", "pubspec.yaml", "tool/run.sh", "ünïcode.txt"}));
         const ReadEntry *widget = entryNamed(entries, "lib/src/widget.dart");
         QCOMPARE(widget->content, ProjectFixture::text(20'000));
-        QCOMPARE(widget->mode, quint32(S_IFREG | 0600));
+        const bool keepsModes = SystemTraits::withoutUnixModes().isEmpty();
+        if (keepsModes)
+            QCOMPARE(widget->mode, unixRegularFile | 0600);
         QCOMPARE(widget->modified, 1'600'000'002);
         QVERIFY(qAbs(widget->dosModified - 1'600'000'002) <= 2);
         QCOMPARE(widget->method, quint16(8));
         const ReadEntry *source = entryNamed(entries, "lib/src/");
-        QCOMPARE(source->mode, quint32(S_IFDIR | 0750));
+        if (keepsModes)
+            QCOMPARE(source->mode, unixDirectory | 0750);
         QCOMPARE(source->modified, 1'600'000'105);
-        QCOMPARE(entryNamed(entries, "tool/run.sh")->mode, quint32(S_IFREG | 0755));
+        if (keepsModes)
+            QCOMPARE(entryNamed(entries, "tool/run.sh")->mode, unixRegularFile | 0755);
         QCOMPARE(entryNamed(entries, "lib/café/naïve.dart")->content, QByteArray("// ü\n"));
         QCOMPARE(entryNamed(entries, "lib/empty.dart")->content, QByteArray());
         QCOMPARE(entryNamed(entries, "lib/empty.dart")->method, quint16(8));
@@ -132,6 +138,8 @@ private slots:
 
     void links_areFollowed_andRepeatsSkippedWithALogLine()
     {
+        if (const QString why = SystemTraits::withoutSymbolicLinks(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         ProjectFixture project;
         ProjectFixture::writeFile(project.outside("shared/theme.dart"), "// theme\n");
         ProjectFixture::writeFile(project.outside("LICENSE"), "MIT\n");
@@ -153,6 +161,8 @@ private slots:
 
     void archive_neverHoldsItself_evenWhenTheFolderIsReachedThroughALink()
     {
+        if (const QString why = SystemTraits::withoutSymbolicLinks(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         ProjectFixture project;
         ProjectFixture::writeFile(project.inProject("lib/main.dart"), "void main() {}\n");
         ProjectFixture::writeFile(project.inProject(".app.zip"), "an earlier archive");
@@ -168,6 +178,8 @@ private slots:
 
     void archiveLinkShippedWithTheProject_isReplaced_notFollowed()
     {
+        if (const QString why = SystemTraits::withoutSymbolicLinks(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         ProjectFixture project;
         ProjectFixture::writeFile(project.inProject("lib/main.dart"), "void main() {}\n");
         ProjectFixture::writeFile(project.outside("victim.txt"), "keep");
@@ -197,7 +209,8 @@ private slots:
         const ArchiveResult result = packProject(project.folder(), {}, options);
 
         QCOMPARE(result.status, ArchiveResult::Status::failed);
-        QCOMPARE(result.message, QStringLiteral("Could not read \"lib/b.dart\": No such file or directory"));
+        // Followed by the system's own words for a missing file.
+        QVERIFY2(result.message.startsWith(QStringLiteral("Could not read \"lib/b.dart\": ")), qPrintable(result.message));
         QVERIFY(leavesNoArchive(project));
     }
 
@@ -220,10 +233,11 @@ private slots:
 
     void unreadableFile_failsNamingIt()
     {
-        if (geteuid() == 0)
-            QSKIP("root reads every file; the vanished file covers this path");
         ProjectFixture project;
         ProjectFixture::writeFile(project.inProject("lib/secret.dart"), "x", 0000);
+        if (QFile(project.inProject("lib/secret.dart")).open(QIODevice::ReadOnly))
+            QSKIP("this account reads the file all the same (root, or no permission bits); the vanished file "
+                  "covers this path");
 
         const ArchiveResult result = packProject(project.folder(), {});
 

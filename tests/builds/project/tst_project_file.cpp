@@ -5,6 +5,7 @@
 #include "builds/project/pubspec_file.h"
 #include "builds/project/tarnix_file.h"
 #include "dev_log_capture.h"
+#include "system_traits.h"
 
 #include <QDir>
 #include <QFile>
@@ -286,6 +287,9 @@ private slots:
     void write_replacesTheFile_andNeverFollowsALink()
     {
         QFETCH(QString, existing);
+        const QString withoutLinks = SystemTraits::withoutSymbolicLinks();
+        if ((existing == u"link" || existing == u"dangling") && !withoutLinks.isEmpty())
+            QSKIP(qPrintable(withoutLinks));
         QTemporaryDir root;
         QDir(root.path()).mkdir("project");
         const QString outside = root.filePath("outside.txt");
@@ -311,7 +315,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(root.filePath("missing.txt")));
         QCOMPARE(QDir(root.filePath("project")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{".tarnix"}); // no temporary file left
-        if (existing == u"file") { // keeps its permissions
+        if (existing == u"file" && SystemTraits::withoutUnixModes().isEmpty()) { // keeps its permissions
             const auto permissions = QFileInfo(path).permissions();
             QVERIFY(permissions.testFlag(QFileDevice::WriteOwner));
             QVERIFY(!permissions.testFlag(QFileDevice::ReadGroup) && !permissions.testFlag(QFileDevice::ReadOther));
@@ -376,6 +380,9 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
+        const QString withoutLinks = SystemTraits::withoutSymbolicLinks();
+        if (kind == u"device" && !withoutLinks.isEmpty())
+            QSKIP(qPrintable(withoutLinks));
         QTemporaryDir folder;
         const QString path = folder.filePath(".tarnix");
         if (kind == u"folder") {

@@ -5,6 +5,8 @@
 #include "fake_platform.h"
 #include "project_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QTest>
 
@@ -40,9 +42,12 @@ private slots:
             << "The project folder holds more than " + QLocale().toString(2)
                    + " files and folders, so listing stopped there. List what the build does not need in "
                      ".tarnixignore.";
+        // The system's own words for a folder that is not there follow.
+        QFile missing(QDir(ProjectFixture().inProject("gone")).filePath("file"));
+        QVERIFY(!missing.open(QIODevice::ReadOnly));
         QTest::newRow("unreadable") << qint64(1'000'000) << false
                                     << "Part of the project could not be read: Could not read the project folder: "
-                                       "No such file or directory";
+                                           + missing.errorString();
     }
 
     void listingProblem_namesWhatStopsPacking()

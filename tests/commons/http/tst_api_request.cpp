@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -21,6 +22,13 @@ Q_DECLARE_METATYPE(Errors)
 Q_DECLARE_METATYPE(std::optional<APIErrors>)
 
 namespace {
+
+// What the service calls the system these tests run on.
+QByteArray thisSystem()
+{
+    const QString kernel = QSysInfo::kernelType();
+    return kernel == u"winnt" ? "windows" : kernel == u"darwin" ? "macos" : kernel.toUtf8();
+}
 
 // The requests that show their progress and can be cancelled, instead of ending
 // within the overall limit.
@@ -169,7 +177,7 @@ private slots:
         QCOMPARE(request.header("accept"), QByteArray("application/json"));
         QCOMPARE(request.header("content-type"), QByteArray("application/json"));
         QCOMPARE(request.header("Authorization"), "JWT " + token);
-        QCOMPARE(request.header("Platform"), QByteArray("linux"));
+        QCOMPARE(request.header("Platform"), thisSystem());
         const QList<qsizetype> order{headerIndex(request, "accept-charset"), headerIndex(request, "accept"),
                                      headerIndex(request, "content-type"), headerIndex(request, "Authorization"),
                                      headerIndex(request, "Platform")};
@@ -315,7 +323,7 @@ private slots:
         QVERIFY(request.header("Content-Type").startsWith("multipart/form-data; boundary="));
         QVERIFY(request.header("accept").isEmpty());
         QCOMPARE(request.header("Authorization"), "JWT " + token);
-        QCOMPARE(request.header("Platform"), QByteArray("linux"));
+        QCOMPARE(request.header("Platform"), thisSystem());
         QVERIFY(request.body.contains(R"(name="fields")"));
         // The JSON text keeps the fields' order.
         QVERIFY(request.body.contains(

@@ -1,0 +1,20 @@
+#include "system_traits.h"
+
+namespace SystemTraits {
+
+QString withoutUnixModes()
+{
+    return {};
+}
+
+QString withoutSymbolicLinks()
+{
+    return {};
+}
+
+QString withoutShellScripts()
+{
+    return {};
+}
+
+} // namespace SystemTraits
