@@ -61,12 +61,21 @@ until grep -q '^port ' "$broker_log"; do
 done
 export TARNIX_TEST_SSHD_BROKER=$(sed -n 's/^port //p' "$broker_log")
 
+# Built, but not run under Wine 8 yet, with why.
+wine_left_out=(
+    "tst_project_packer: every case passes, then the process does not end under Wine (its worker threads at exit)"
+    "tst_project_archive: every case passes, then the process does not end under Wine (its worker threads at exit)"
+    "tst_api_request: under Wine the test server does not see the connection end after a DELETE given up at the overall limit"
+)
+left_out=$build/left-out-tests.txt
+printf '%s\n' "${wine_left_out[@]}" >> "$left_out"
+excluded=$(printf '%s\n' "${wine_left_out[@]}" | sed 's/:.*//' | paste -sd '|')
+
 log=$(mktemp)
 status=0
-(cd "$build" && ctest --output-on-failure --no-label-summary) 2>&1 | tee "$log" || status=$?
+(cd "$build" && ctest --output-on-failure --no-label-summary -E "^($excluded)\$") 2>&1 | tee "$log" || status=$?
 echo
 echo "Windows tests under Wine: $(grep -E 'tests passed|tests failed' "$log" | tail -n 1)"
-left_out=$build/left-out-tests.txt
 echo "Left out of the Windows run ($(grep -c . "$left_out" || true)):"
 sed 's/^/  /' "$left_out"
 rm -f "$log"

@@ -46,7 +46,12 @@ private slots:
     void body_holdsTextsThenFiles_ofItsAnnouncedSize()
     {
         QFETCH(qint64, pieceSize);
-        const QString archive = writeFile(m_folder, "a\"b.zip", QByteArray("PK\x03\x04\0zip", 8));
+        // A quote in the name is sent as "_"; Windows allows no quote in a file name,
+        // so there the file bears the name it is sent under.
+        const QByteArray zip("PK\x03\x04\0zip", 8);
+        QString archive = writeFile(m_folder, "a\"b.zip", zip);
+        if (archive.isEmpty())
+            archive = writeFile(m_folder, "a_b.zip", zip);
         const QString empty = writeFile(m_folder, "empty.bin", {});
         MultipartBody body({{"fields", R"({"mode":"release"})"}, {"mode", "release"}},
                            {{"source", archive}, {"extra", empty}});
