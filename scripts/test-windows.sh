@@ -82,5 +82,5 @@ rm -f "$log"
 
 # The setup program, installed and used under Wine.
 setup=$(ls -t "$root"/build-windows/tarnix-desktop-*-setup.exe | head -n 1)
-scripts/windows/check-installer.sh "$setup" || status=1
+scripts/windows/check-installer.sh "$setup" --screenshots "$build/screenshots" || status=1
 exit "$status"

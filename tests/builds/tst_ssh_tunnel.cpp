@@ -46,9 +46,11 @@ struct TunnelRun {
     {
         return QTest::qWaitFor([this] { return opened || closed; }, 20000) && opened;
     }
+    // Longer than the 20 s answer limit, which ends every attempt: where a refused
+    // connection goes unreported (WSAPoll on some systems, Wine), that limit ends it.
     bool waitClosed()
     {
-        return QTest::qWaitFor([this] { return closed; }, 20000);
+        return QTest::qWaitFor([this] { return closed; }, 30000);
     }
 
     std::unique_ptr<SshTunnel> tunnel;
