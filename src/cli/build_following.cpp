@@ -68,6 +68,11 @@ QCoro::Task<int> followBuild(CommandContext &context, Build build)
     if (interrupted) {
         follower.end();
         Console::error(l10n.cliDetached(key));
+        // The closed stream and a fetch under way finish before the follower goes:
+        // the process would otherwise end with them half torn down.
+        do
+            co_await QCoro::sleepFor(followCheck);
+        while (follower.fetching());
         co_return ExitCode::interrupted;
     }
     if (printer)

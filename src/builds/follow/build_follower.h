@@ -56,6 +56,8 @@ public:
     // Closes the stream for good: it is not opened again.
     void end();
     bool ended() const { return m_ended; }
+    // A fetch of the build or of the log so far is under way.
+    bool fetching() const { return m_fetchRunning || m_takingLog; }
     void setCurrentBuild(const Build &build);
 
 signals:
