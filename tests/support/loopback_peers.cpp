@@ -1,8 +1,10 @@
 #include "loopback_peers.h"
 
 #include "loopback_sockets.h"
+#include "test_sshd.h"
 
 #include <QDeadlineTimer>
+#include <QTcpServer>
 
 #include <algorithm>
 
@@ -197,4 +199,11 @@ QByteArray LoopbackClient::exchange(const QByteArray &payload, int timeoutMs)
                 received.append(buffer.data(), count);
         }
     }
+}
+
+int freeLoopbackPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
 }

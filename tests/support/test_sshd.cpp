@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <pwd.h>
@@ -32,13 +31,6 @@ QByteArray run(const QString &program, const QStringList &arguments)
 }
 
 } // namespace
-
-int freeLoopbackPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
 
 QString TestSshd::unavailableReason()
 {

@@ -1,7 +1,6 @@
 #include "test_sshd.h"
 
 #include <QDeadlineTimer>
-#include <QTcpServer>
 #include <QTcpSocket>
 
 namespace {
@@ -39,13 +38,6 @@ QByteArray decodedAnswer(const QByteArray &request)
 }
 
 } // namespace
-
-int freeLoopbackPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
 
 QString TestSshd::unavailableReason()
 {
