@@ -8,12 +8,17 @@
 
 QCoro::Task<GitOutcome> runGit(QStringList arguments, QString folder, std::chrono::milliseconds timeLimit)
 {
+    GitOutcome outcome;
+    const ProgramOnPath git = programOnPath(QStringLiteral("git"));
+    if (!git.refusal.isEmpty()) {
+        outcome.startError = git.refusal;
+        co_return outcome;
+    }
     QProcess process;
-    process.setProgram(programOnPath(QStringLiteral("git")));
+    process.setProgram(git.program);
     process.setArguments(arguments);
     process.setWorkingDirectory(folder);
     process.setStandardInputFile(QProcess::nullDevice());
-    GitOutcome outcome;
     if (!co_await qCoro(process).start(QIODevice::ReadOnly)) {
         outcome.startError = process.errorString();
         co_return outcome;

@@ -29,10 +29,18 @@ private:
 
 // Sets `process` up to run `program` with `arguments` as the system's shell runs
 // a command, wrapper scripts included: through /bin/sh on POSIX; on Windows found
-// on the PATH with its PATHEXT extensions, and a batch file through cmd. False
-// when the program is known to be missing.
+// on the PATH with its PATHEXT extensions, and a batch file through cmd, refused
+// (with a developer-log warning saying why) when a word could not pass cmd
+// unchanged. False when the program is known to be missing or was refused.
 bool setShellCommand(QProcess &process, const QString &program, const QStringList &arguments);
+
+// A program to be started directly, with no shell between, or why it is not.
+struct ProgramOnPath {
+    QString program; // for QProcess::setProgram; empty when refused
+    QString refusal;
+};
 
 // `program` as a process is to be given it: found on the PATH only, never in
 // the current folder (Windows would look there first), or left to the system.
-QString programOnPath(const QString &program);
+// On Windows only a program file (.exe) is accepted, never a batch file.
+ProgramOnPath programOnPath(const QString &program);

@@ -46,8 +46,8 @@ bool setShellCommand(QProcess &process, const QString &program, const QStringLis
     return true;
 }
 
-QString programOnPath(const QString &program)
+ProgramOnPath programOnPath(const QString &program)
 {
     // execvp() searches the PATH alone.
-    return program;
+    return {.program = program, .refusal = {}};
 }
