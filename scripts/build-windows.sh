@@ -3,14 +3,20 @@
 # libraries once into a cached SDK, cross-builds the client and packs it as an
 # NSIS setup program and a portable zip in build-windows/.
 #
-# usage: scripts/build-windows.sh [--sdk DIR] [--sources DIR] [--rustdesk FILE] [--sdk-only|--print-sdk]
+# usage: scripts/build-windows.sh [--sdk DIR] [--sources DIR] [--rustdesk FILE]
+#                                 [--sign-pkcs12 FILE [--timestamp URL]] [--sdk-only|--print-sdk]
 #   --sdk DIR       the SDK folder (or TARNIX_WINDOWS_SDK); default
 #                   ~/.cache/tarnix-windows-sdk/<hash of the recipe>
 #   --sources DIR   folder of the pinned upstream tarballs (or TARNIX_WINDOWS_SOURCES);
 #                   default ../shared/windows-sources beside the checkout
 #   --rustdesk FILE RustDesk's Windows program, shipped beside the client
+#   --sign-pkcs12 FILE  sign both programs and the setup program (Authenticode, SHA-256)
+#                   with this certificate and key; the password from TARNIX_SIGN_PASSWORD
+#                   or the file TARNIX_SIGN_PASSWORD_FILE names (scripts/windows/sign.sh)
+#   --timestamp URL an RFC 3161 time-stamp server for the signatures
 #   --sdk-only      stop once the SDK is there
 #   --print-sdk     print the SDK folder and exit, with status 0 when it is complete
+#                   (the build's own once the build has installed its packages)
 # TARNIX_WERROR=ON turns the client's warnings into errors, as in scripts/build.sh.
 set -euo pipefail
 
@@ -18,6 +24,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 sdk=${TARNIX_WINDOWS_SDK:-}
 sources=${TARNIX_WINDOWS_SOURCES:-$root/../shared/windows-sources}
 rustdesk=
+sign_pkcs12=
+timestamp=
 sdk_only=false
 print_sdk=false
 while [[ $# -gt 0 ]]; do
@@ -25,9 +33,11 @@ while [[ $# -gt 0 ]]; do
         --sdk) sdk=$2; shift 2 ;;
         --sources) sources=$2; shift 2 ;;
         --rustdesk) rustdesk=$(realpath "$2"); shift 2 ;;
+        --sign-pkcs12) sign_pkcs12=$(realpath "$2"); shift 2 ;;
+        --timestamp) timestamp=$2; shift 2 ;;
         --sdk-only) sdk_only=true; shift ;;
         --print-sdk) print_sdk=true; shift ;;
-        -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "unknown option: $1 (see --help)" >&2; exit 2 ;;
     esac
 done
@@ -36,17 +46,36 @@ if [[ -n $rustdesk && ! -f $rustdesk ]]; then
     exit 2
 fi
 
-# The SDK is named by what makes it: its recipe, the toolchain and Debian's MinGW packages.
-recipe_hash=$( {
-    cat "$root/scripts/windows/build-sdk.sh" "$root/cmake/mingw-w64-x86_64.cmake"
-    dpkg-query -W g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libgcrypt-mingw-w64-dev \
-        libgpg-error-mingw-w64-dev 2>/dev/null || true
-} | sha256sum | cut -c1-16)
-sdk=${sdk:-$HOME/.cache/tarnix-windows-sdk/$recipe_hash}
+# The SDK is named by what makes it: its recipe, the toolchain and Debian's MinGW
+# packages as installed. The build names it only once it has installed them:
+# named before, a first run would build an SDK that no later run finds.
+sdk_folder() {
+    if [[ -n $sdk ]]; then
+        echo "$sdk"
+        return
+    fi
+    local recipe_hash
+    recipe_hash=$( {
+        cat "$root/scripts/windows/build-sdk.sh" "$root/cmake/mingw-w64-x86_64.cmake"
+        dpkg-query -W g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libgcrypt-mingw-w64-dev \
+            libgpg-error-mingw-w64-dev 2>/dev/null || true
+    } | sha256sum | cut -c1-16)
+    echo "$HOME/.cache/tarnix-windows-sdk/$recipe_hash"
+}
 if $print_sdk; then
+    sdk=$(sdk_folder)
     echo "$sdk"
     [[ -f $sdk/.complete ]]
     exit
+fi
+
+sign=("$root/scripts/windows/sign.sh" --pkcs12 "$sign_pkcs12" ${timestamp:+--timestamp "$timestamp"})
+if [[ -n $sign_pkcs12 ]]; then
+    # Before the long build, not after it.
+    "${sign[@]}" --check
+elif [[ -n $timestamp ]]; then
+    echo "--timestamp needs --sign-pkcs12" >&2
+    exit 2
 fi
 
 as_root() {
@@ -56,22 +85,18 @@ as_root() {
 packages=(cmake ninja-build pkgconf dpkg-dev xz-utils zip ccache qt6-base-dev qt6-base-dev-tools
     librsvg2-bin icoutils g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev libgcrypt-mingw-w64-dev
     libgpg-error-mingw-w64-dev nsis)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-    as_root apt-get install -y --no-install-recommends "${missing[@]}"
+if [[ -n $sign_pkcs12 ]]; then
+    packages+=(osslsigncode)
 fi
-# Qt and the libraries come from Debian's sources: apt-get source needs a deb-src entry.
+"$root/scripts/windows/install-packages.sh" "${packages[@]}"
+
+sdk=$(sdk_folder)
+
+# Qt and the libraries come from Debian's sources: apt-get source needs deb-src
+# entries, made from the machine's own so that its mirror or proxy serves them.
 if [[ -z $(apt-cache showsrc qt6-base 2>/dev/null) ]]; then
-    as_root tee /etc/apt/sources.list.d/debian-src.sources > /dev/null <<'EOF'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
+    entries=$("$root/scripts/windows/debian-source-entries.sh")
+    printf '%s\n' "$entries" | as_root tee /etc/apt/sources.list.d/debian-src.sources > /dev/null
     as_root apt-get update
 fi
 
@@ -132,6 +157,11 @@ for program in "${programs[@]}"; do
     $triplet-strip --strip-unneeded -o "$stage/$program.exe" "$build/src/$program.exe"
     deploy_imports "$stage/$program.exe"
 done
+if [[ -n $sign_pkcs12 ]]; then
+    for program in "${programs[@]}"; do
+        "${sign[@]}" "$stage/$program.exe"
+    done
+fi
 while read -r plugin; do
     [[ -z $plugin || $plugin == \#* ]] && continue
     mkdir -p "$stage/$(dirname "$plugin")"
@@ -163,6 +193,9 @@ setup=$build/tarnix-desktop-$version-setup.exe
 makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$setup" \
     -DICON="$build/packaging/windows/tarnix-desktop.ico" -DFILE_LIST="$build/installed-files.nsh" \
     "$root/packaging/windows/installer.nsi"
+if [[ -n $sign_pkcs12 ]]; then
+    "${sign[@]}" "$setup"
+fi
 
 echo "setup program: $setup ($(du -h "$setup" | cut -f1))"
 echo "portable zip:  $zip_file ($(du -h "$zip_file" | cut -f1))"

@@ -4,6 +4,8 @@
 # (the unit tests and the SSH tunnel's), runs them through CTest with wine64 as
 # the cross build's emulator, prints how many ran and which were left out and
 # why, then checks the setup program under Wine (scripts/windows/check-installer.sh).
+# Installs what it runs with: Wine and OpenSSH's server here, the rest in the
+# scripts it calls.
 #
 # usage: scripts/test-windows.sh [--sdk DIR] [--sources DIR] [--rustdesk FILE]
 # Exit status 0 when every test and every check of the setup program passed.
@@ -11,6 +13,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
+scripts/windows/install-packages.sh wine wine64 openssh-server
 scripts/build-windows.sh "$@"
 sdk=$(scripts/build-windows.sh --print-sdk "$@")
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)

@@ -11,7 +11,8 @@
 # usage: scripts/windows/check-installer.sh SETUP_EXE [--service-binary FILE] [--screenshots DIR]
 #   --service-binary FILE  the Linux tarnix-local-service (default: build/service/, built if missing)
 #   --screenshots DIR      where windows-login.png and windows-home.png go (default docs/screenshots)
-# Exit status 0 when every check passed. Needs wine, xvfb, xdotool, imagemagick and icoutils.
+# Exit status 0 when every check passed. Installs what it runs with (Wine, Xvfb,
+# xdotool, ImageMagick, icoutils) when missing.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -33,6 +34,7 @@ done
 
 # Everything below runs on its own virtual display, the size of the gallery's shots.
 if [[ -z ${TARNIX_CHECK_DISPLAY:-} ]]; then
+    "$root/scripts/windows/install-packages.sh" wine wine64 xvfb xauth xdotool imagemagick icoutils
     exec xvfb-run -a -s "-screen 0 1280x800x24" env TARNIX_CHECK_DISPLAY=1 \
         "$0" "$setup" --service-binary "$service_binary" --screenshots "$screenshots"
 fi
