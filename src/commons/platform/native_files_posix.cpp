@@ -22,23 +22,33 @@ QString decodeName(const QByteArray &path)
     return QFile::decodeName(path);
 }
 
+namespace {
+
+Status brokenLink()
+{
+    Status status;
+    status.link = true;
+    return status;
+}
+
+} // namespace
+
 Status status(const QByteArray &path)
 {
     struct stat found { };
-    if (stat(path.constData(), &found) != 0)
+    if (lstat(path.constData(), &found) != 0)
         return {};
-    return {true,
+    const bool link = S_ISLNK(found.st_mode);
+    if (link && stat(path.constData(), &found) != 0)
+        return brokenLink();
+    return {link,
+            true,
             S_ISDIR(found.st_mode),
             S_ISREG(found.st_mode),
             quint32(found.st_mode & 07777),
             qint64(found.st_mtim.tv_sec),
-            qint64(found.st_size)};
-}
-
-bool isLink(const QByteArray &path)
-{
-    struct stat found { };
-    return lstat(path.constData(), &found) == 0 && S_ISLNK(found.st_mode);
+            qint64(found.st_size),
+            {quint64(found.st_dev), quint64(found.st_ino)}};
 }
 
 QString canonicalPath(const QByteArray &path)

@@ -45,30 +45,31 @@ QString decodeName(const QByteArray &path)
 
 Status status(const QByteArray &path)
 {
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    const bool link = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    Status unreachable;
+    unreachable.link = link;
     const HANDLE handle = openFollowingLinks(path);
     if (handle == INVALID_HANDLE_VALUE)
-        return {};
+        return unreachable;
     BY_HANDLE_FILE_INFORMATION information{};
     const bool known = GetFileInformationByHandle(handle, &information) != 0;
     CloseHandle(handle);
     if (!known)
-        return {};
+        return unreachable;
     const bool directory = information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
     const bool readOnly = information.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
     // Windows keeps no permission bits: folders and files get the ones a new one gets on a Mac.
     const quint32 permissions = directory ? 0755 : readOnly ? 0444 : 0644;
-    return {true,
+    return {link,
+            true,
             directory,
             !directory,
             permissions,
             secondsSinceEpoch(information.ftLastWriteTime),
-            directory ? 0 : (qint64(information.nFileSizeHigh) << 32) | qint64(information.nFileSizeLow)};
-}
-
-bool isLink(const QByteArray &path)
-{
-    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+            directory ? 0 : (qint64(information.nFileSizeHigh) << 32) | qint64(information.nFileSizeLow),
+            {quint64(information.dwVolumeSerialNumber),
+             (quint64(information.nFileIndexHigh) << 32) | quint64(information.nFileIndexLow)}};
 }
 
 QString canonicalPath(const QByteArray &path)
@@ -98,8 +99,8 @@ QString readNames(const QByteArray &directory, const std::function<bool(const QB
 {
     WIN32_FIND_DATAW found{};
     const std::wstring pattern = wide(directory) + L"\\*";
-    const HANDLE search =
-        FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                                           FIND_FIRST_EX_LARGE_FETCH);
     if (search == INVALID_HANDLE_VALUE) {
         // Only a drive's root lacks "." and "..", and may thus have no entry at all.
         const DWORD error = GetLastError();
