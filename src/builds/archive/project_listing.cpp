@@ -57,6 +57,7 @@ public:
     bool walk(const IgnoreRules &rules)
     {
         Entry root;
+        root.path = decodeName(m_root);
         root.nativePath = m_root;
         root.status = NativeFiles::status(m_root);
         const QList<Entry> entries = contentOf(root, QString());
@@ -178,7 +179,7 @@ private:
             entry.nativePath = directory.nativePath + '/' + name;
             entry.status = NativeFiles::status(entry.nativePath);
             entry.name = decodeName(name);
-            entry.path = decodeName(entry.nativePath);
+            entry.path = directory.path + u'/' + entry.name;
             if (entry.status.link)
                 entry.linkTarget = NativeFiles::canonicalPath(entry.nativePath);
             if (!entry.isDirectory())

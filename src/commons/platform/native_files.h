@@ -37,5 +37,10 @@ QString canonicalPath(const QByteArray &path);
 // until it returns false. Returns the system's reason when the directory cannot
 // be read, else nothing.
 QString readNames(const QByteArray &directory, const std::function<bool(const QByteArray &)> &each);
+// Reads up to `length` bytes of the file at `path` from `offset` into `data`, opening and
+// closing it: for many small files, a fraction of what a QFile costs. Sets `done` to the
+// bytes read (fewer when the file ends first). Returns the system's reason when the file
+// cannot be opened or read, else nothing.
+QString readPart(const QByteArray &path, qint64 offset, char *data, qint64 length, qint64 &done);
 
 } // namespace NativeFiles

@@ -3,7 +3,9 @@
 #include <QFile>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -70,6 +72,27 @@ QString readNames(const QByteArray &directory, const std::function<bool(const QB
     }
     closedir(stream);
     return {};
+}
+
+QString readPart(const QByteArray &path, qint64 offset, char *data, qint64 length, qint64 &done)
+{
+    done = 0;
+    const int file = open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return QString::fromLocal8Bit(strerror(errno));
+    QString error;
+    while (done < length) {
+        const ssize_t got = pread(file, data + done, size_t(length - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            error = QString::fromLocal8Bit(strerror(errno));
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    close(file);
+    return error;
 }
 
 } // namespace NativeFiles

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace NativeFiles {
 
 namespace {
@@ -115,6 +117,36 @@ QString readNames(const QByteArray &directory, const std::function<bool(const QB
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return {};
+}
+
+QString readPart(const QByteArray &path, qint64 offset, char *data, qint64 length, qint64 &done)
+{
+    done = 0;
+    const HANDLE file =
+        CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return windowsErrorText(GetLastError());
+    QString error;
+    while (done < length) {
+        const quint64 position = quint64(offset + done);
+        OVERLAPPED at{};
+        at.Offset = DWORD(position);
+        at.OffsetHigh = DWORD(position >> 32);
+        const DWORD asked = DWORD(std::min<qint64>(length - done, 1 << 30));
+        DWORD got = 0;
+        if (!ReadFile(file, data + done, asked, &got, &at)) {
+            const DWORD code = GetLastError();
+            if (code != ERROR_HANDLE_EOF)
+                error = windowsErrorText(code);
+            break;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    CloseHandle(file);
+    return error;
 }
 
 } // namespace NativeFiles
