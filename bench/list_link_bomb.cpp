@@ -1,8 +1,8 @@
 // Lists projects holding a link bomb (folders that each hold two links to the next one)
-// and prints, for each depth, the wall time, the entries listed, the links skipped and
-// the lister's peak memory. Each listing runs in a child process (this program started
-// with --list), so that its peak memory is its own.
-//     bench_list_link_bomb [LEVELS...]   (default: 18 30)
+// and prints, for each depth, the wall time, the entries listed, the lister's peak memory
+// and the limit's message when it stopped the walk. Each listing runs in a child process
+// (this program started with --list), so that its peak memory is its own.
+//     bench_list_link_bomb [LEVELS...]   (default: 18 26 30)
 
 #include "builds/archive/project_listing.h"
 #include "project_fixture.h"
@@ -22,9 +22,10 @@ int runLister(const QString &folder)
     const std::optional<ProjectListing> listing = listProject(folder, {});
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%lld %lld %f\n", qint64(listing->items.size()), qint64(listing->skippedRepeats.size()),
-                usage.ru_maxrss / 1024.0);
-    return listing->error.isEmpty() ? 0 : 1;
+    std::printf("%lld %f\n", qint64(listing->items.size()), usage.ru_maxrss / 1024.0);
+    if (!listing->error.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(listing->error));
+    return 0;
 }
 
 } // namespace
@@ -36,7 +37,7 @@ int main(int argc, char *argv[])
     if (arguments.value(0) == u"--list")
         return runLister(arguments.value(1));
     if (arguments.isEmpty())
-        arguments = QStringList{"18", "30"};
+        arguments = QStringList{"18", "26", "30"};
     for (const QString &levels : arguments) {
         // Outside the project, reached through a link: nothing of it is listed under its own path.
         ProjectFixture project;
@@ -50,8 +51,10 @@ int main(int argc, char *argv[])
         lister.waitForFinished(-1);
         const double seconds = timer.nsecsElapsed() / 1e9;
         const QList<QByteArray> output = lister.readAllStandardOutput().trimmed().split(' ');
-        std::printf("%3d levels: %8.3f s wall  %6lld entries  %4lld links skipped  peak %.1f MiB\n", levels.toInt(),
-                    seconds, output.value(0).toLongLong(), output.value(1).toLongLong(), output.value(2).toDouble());
+        const QByteArray message = lister.readAllStandardError().trimmed();
+        std::printf("%3d levels: %8.3f s wall  %8lld entries  peak %6.1f MiB  %s\n", levels.toInt(), seconds,
+                    output.value(0).toLongLong(), output.value(1).toDouble(),
+                    message.isEmpty() ? "listed whole" : message.constData());
     }
     return 0;
 }

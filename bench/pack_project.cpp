@@ -3,7 +3,7 @@
 // the client's archive with `unzip -t` and compares its entries with zip's.
 // The packer runs in a child process (this program started with --pack), so that its
 // peak memory is its own.
-//     bench_pack_project PROJECT_FOLDER [ROUNDS]
+//     bench_pack_project PROJECT_FOLDER [ROUNDS] [WALL_TIME_RATIO_TARGET]
 
 #include "builds/archive/project_packer.h"
 
@@ -107,11 +107,12 @@ int main(int argc, char *argv[])
     if (arguments.value(1) == u"--pack")
         return runPacker(arguments.value(2));
     if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: bench_pack_project PROJECT_FOLDER [ROUNDS]\n");
+        std::fprintf(stderr, "usage: bench_pack_project PROJECT_FOLDER [ROUNDS] [WALL_TIME_RATIO_TARGET]\n");
         return 2;
     }
     const QString folder = QDir(arguments.at(1)).absolutePath();
     const int rounds = std::max(1, arguments.value(2, QStringLiteral("3")).toInt());
+    const double target = arguments.value(3, QStringLiteral("0.25")).toDouble();
     QTemporaryDir scratch;
     const QString zipArchive = scratch.filePath(QStringLiteral("reference.zip"));
     const QString archive = archivePath(folder);
@@ -133,9 +134,9 @@ int main(int argc, char *argv[])
     std::printf("zip -r -6       %7.3f s wall  %7.3f s cpu  %11lld bytes\n", zip.seconds, zip.cpuSeconds, zip.bytes);
     std::printf("tarnix packer   %7.3f s wall  %7.3f s cpu  %11lld bytes  peak %.1f MiB\n", packer.seconds,
                 packer.cpuSeconds, packer.bytes, peak);
-    std::printf("wall time ratio %.3f (target <= 0.25), cpu time ratio %.3f, size ratio %.4f (target <= 1.01), "
+    std::printf("wall time ratio %.3f (target <= %.2f), cpu time ratio %.3f, size ratio %.4f (target <= 1.01), "
                 "peak %.1f MiB (target <= 64)\n",
-                packer.seconds / zip.seconds, packer.cpuSeconds / zip.cpuSeconds,
+                packer.seconds / zip.seconds, target, packer.cpuSeconds / zip.cpuSeconds,
                 double(packer.bytes) / double(zip.bytes), peak);
     std::printf("unzip -t: %s; entries: %s (%lld)\n", tested ? "ok" : "FAILED",
                 sameEntries ? "same as zip's" : "DIFFERENT from zip's", qint64(entries(archive, false).size()));

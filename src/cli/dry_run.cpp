@@ -12,10 +12,13 @@
 
 namespace {
 
-// How a left-out entry's rule reads: the line of .tarnixignore, or the fixed pattern.
-QString ruleText(const std::optional<IgnorePattern> &rule)
+// Why an entry is left out: the line of .tarnixignore, the fixed pattern, or a loop.
+QString reasonText(const LeftOutEntry &entry)
 {
     const L10n &l10n = locator().get<L10n>();
+    if (entry.loopBackTo)
+        return entry.loopBackTo->isEmpty() ? l10n.cliRuleLoopToProject() : l10n.cliRuleLoop(*entry.loopBackTo);
+    const std::optional<IgnorePattern> &rule = entry.rule;
     if (!rule)
         return l10n.cliRuleNotAFile();
     if (rule->isFixed())
@@ -35,7 +38,7 @@ QJsonObject listingJson(const ProjectListing &listing)
         {"entries", entries},
         {"left_out", jsonArray(listing.leftOut,
                                [](const LeftOutEntry &entry) {
-                                   return QJsonObject{{"name", entry.name}, {"rule", ruleText(entry.rule)}};
+                                   return QJsonObject{{"name", entry.name}, {"rule", reasonText(entry)}};
                                })},
         {"outside_links", jsonArray(listing.outsideLinks,
                                     [](const OutsideLink &link) {
@@ -56,7 +59,7 @@ void printListing(const ProjectListing &listing)
         files += item.directory ? 0 : 1;
     }
     for (const LeftOutEntry &entry : listing.leftOut)
-        Console::out(l10n.cliLeftOut(entry.name, ruleText(entry.rule)));
+        Console::out(l10n.cliLeftOut(entry.name, reasonText(entry)));
     for (const OutsideLink &link : listing.outsideLinks)
         Console::out(l10n.cliOutsideLink(link.name, link.target));
     for (const QString &secret : listing.secretFiles)

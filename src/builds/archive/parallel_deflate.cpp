@@ -9,7 +9,10 @@ namespace {
 // twice this stays in memory.
 constexpr qint64 budgetBytes = 16 * 1024 * 1024;
 // Keeps the bookkeeping of projects made of many tiny files small as well.
-constexpr qsizetype budgetPieces = 256;
+constexpr qsizetype budgetBatches = 64;
+// A batch takes further pieces while it stays within both.
+constexpr qint64 batchBytes = 64 * 1024;
+constexpr qsizetype batchPieces = 32;
 
 } // namespace
 
@@ -29,25 +32,40 @@ ParallelDeflate::~ParallelDeflate()
 
 CompressedPiece ParallelDeflate::next()
 {
-    Running running = std::move(m_running.front());
-    m_running.pop_front();
-    // Waiting on a piece nobody has started runs it on this thread.
-    CompressedPiece piece = running.piece.result();
-    m_runningBytes -= running.length;
-    startMore();
-    return piece;
+    if (m_handedOut == m_ready.size()) {
+        Running running = std::move(m_running.front());
+        m_running.pop_front();
+        // Waiting on a batch nobody has started runs it on this thread.
+        m_ready = running.pieces.result();
+        m_handedOut = 0;
+        m_runningBytes -= running.length;
+        startMore();
+    }
+    return std::move(m_ready[m_handedOut++]);
 }
 
 void ParallelDeflate::startMore()
 {
-    while (m_started < m_jobs.size() && qsizetype(m_running.size()) < budgetPieces) {
-        const PieceJob &job = m_jobs.at(m_started);
-        if (!m_running.empty() && m_runningBytes + job.length > budgetBytes)
+    while (m_started < m_jobs.size() && qsizetype(m_running.size()) < budgetBatches) {
+        qsizetype end = m_started + 1;
+        qint64 length = m_jobs.at(m_started).length;
+        while (end < m_jobs.size() && end - m_started < batchPieces && length + m_jobs.at(end).length <= batchBytes)
+            length += m_jobs.at(end++).length;
+        if (!m_running.empty() && m_runningBytes + length > budgetBytes)
             return;
-        m_running.push_back({job.length, QtConcurrent::run(&m_pool, [this, job] {
-                                 return m_stopping ? CompressedPiece{} : compressPiece(job);
+        m_running.push_back({length, QtConcurrent::run(&m_pool, [this, batch = m_jobs.mid(m_started, end - m_started)] {
+                                 return compressBatch(batch);
                              })});
-        m_runningBytes += job.length;
-        ++m_started;
+        m_runningBytes += length;
+        m_started = end;
     }
+}
+
+QList<CompressedPiece> ParallelDeflate::compressBatch(const QList<PieceJob> &batch) const
+{
+    QList<CompressedPiece> pieces;
+    pieces.reserve(batch.size());
+    for (const PieceJob &job : batch)
+        pieces.append(m_stopping ? CompressedPiece{} : compressPiece(job));
+    return pieces;
 }

@@ -11,7 +11,9 @@
 
 // Compresses pieces on every core and hands them back in the order they were given.
 // Pieces run ahead of the reader only as far as a fixed budget of bytes allows, so memory
-// stays bounded however large the project is.
+// stays bounded however large the project is. Small files go to the threads in batches,
+// so handing work over costs little beside reading and compressing a file of a few
+// hundred bytes.
 class ParallelDeflate {
 public:
     explicit ParallelDeflate(QList<PieceJob> jobs);
@@ -24,17 +26,21 @@ public:
     CompressedPiece next();
 
 private:
+    // Consecutive pieces, compressed one after the other on one thread.
     struct Running {
         qint64 length;
-        QFuture<CompressedPiece> piece;
+        QFuture<QList<CompressedPiece>> pieces;
     };
 
     void startMore();
+    QList<CompressedPiece> compressBatch(const QList<PieceJob> &batch) const;
 
     std::atomic_bool m_stopping = false;
     QList<PieceJob> m_jobs;
     qsizetype m_started = 0;
     std::deque<Running> m_running;
     qint64 m_runningBytes = 0;
+    QList<CompressedPiece> m_ready; // the batch being handed out
+    qsizetype m_handedOut = 0;
     QThreadPool m_pool; // last, so it is emptied first
 };

@@ -1,6 +1,6 @@
 #include "builds/archive/piece_compressor.h"
 
-#include <QFile>
+#include "commons/platform/native_files.h"
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -121,14 +121,16 @@ CompressedPiece compressPiece(const PieceJob &job)
     CompressedPiece piece;
     piece.last = job.last;
     piece.length = job.length;
-    QFile file(job.path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        piece.error = QStringLiteral("Could not read \"%1\": %2").arg(job.name, file.errorString());
-        return piece;
-    }
     const qint64 windowLength = job.isWholeFile() ? 0 : std::min(job.offset, windowSize);
     QByteArray data(qsizetype(windowLength + job.length), Qt::Uninitialized);
-    if (!file.seek(job.offset - windowLength) || file.read(data.data(), data.size()) != data.size()) {
+    qint64 read = 0;
+    const QString error = NativeFiles::readPart(NativeFiles::encodeName(job.path), job.offset - windowLength,
+                                                data.data(), data.size(), read);
+    if (!error.isEmpty()) {
+        piece.error = QStringLiteral("Could not read \"%1\": %2").arg(job.name, error);
+        return piece;
+    }
+    if (read != data.size()) {
         piece.error = QStringLiteral("\"%1\" changed while the project was being packed").arg(job.name);
         return piece;
     }

@@ -3,15 +3,14 @@
 #include "commons/platform/file_identity.h"
 #include "commons/platform/native_files.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
 
 namespace {
 
-using NativeFiles::canonicalPath;
 using NativeFiles::decodeName;
-using NativeFiles::encodeName;
 
 bool looksLikeSecret(const QString &fileName)
 {
@@ -22,177 +21,143 @@ bool looksLikeSecret(const QString &fileName)
                           [&](const QString &suffix) { return fileName.endsWith(suffix, Qt::CaseInsensitive); });
 }
 
-// One directory entry: where it is, and what it is once links are followed.
+// One entry of a real directory, read once and met again under every path that leads there.
 struct Entry {
     QString name;
-    QByteArray path;
-    bool isLink = false;
+    QString path; // where it was read; the items of every path that leads here share this text
+    QByteArray nativePath; // a directory's, to read it
     NativeFiles::Status status;
+    QString linkTarget; // a link's resolved path
 
     bool isDirectory() const { return status.exists && status.directory; }
     bool isFile() const { return status.exists && status.regularFile; }
 };
 
-// Sorts like a walk by name: directory by directory, a directory's entry before its content.
-QByteArray walkOrderKey(const QString &archiveName)
-{
-    QByteArray key = encodeName(archiveName);
-    key.replace('/', '\0');
-    return key;
-}
+// A directory on the way from the project folder to the entries being walked.
+struct Ancestor {
+    FileIdentity identity;
+    QString archiveName; // with its final "/"; empty for the project folder
+};
 
 class ProjectWalker {
 public:
     ProjectWalker(const QString &folder, const ListingOptions &options, ProjectListing &listing)
-        : m_root(encodeName(folder))
-        , m_canonicalRoot(canonicalPath(m_root))
+        : m_root(NativeFiles::encodeName(folder))
+        , m_canonicalRoot(NativeFiles::canonicalPath(m_root))
         , m_options(options)
         , m_listing(listing)
     {
         // Packing replaces the earlier archive; a link to it is no content of the project.
-        const QByteArray earlierArchive = m_root + "/.app.zip";
-        if (!NativeFiles::isLink(earlierArchive) && NativeFiles::status(earlierArchive).regularFile)
-            m_earlierArchive = fileIdentity(decodeName(earlierArchive));
+        const NativeFiles::Status earlierArchive = NativeFiles::status(m_root + "/.app.zip");
+        if (!earlierArchive.link && earlierArchive.regularFile)
+            m_earlierArchive = earlierArchive.identity;
     }
 
     // False when cancelled.
     bool walk(const IgnoreRules &rules)
     {
-        if (const std::optional<FileIdentity> root = fileIdentity(decodeName(m_root)))
-            m_listed.insert(*root);
-        for (const Entry &entry : entriesOf(m_root, QString())) {
+        Entry root;
+        root.path = decodeName(m_root);
+        root.nativePath = m_root;
+        root.status = NativeFiles::status(m_root);
+        const QList<Entry> entries = contentOf(root, QString());
+        m_ancestors.append({root.status.identity, QString()});
+        for (const Entry &entry : entries) {
             if (stopped())
                 break;
             const IgnorePattern *rule = entry.isDirectory() ? rules.directoryRuleFor(entry.name)
                                         : entry.isFile()    ? rules.fileRuleFor(entry.name)
                                                             : nullptr;
             if (rule || !(entry.isDirectory() || entry.isFile())) {
-                m_listing.leftOut.append({entry.name, rule ? std::optional(*rule) : std::nullopt});
+                m_listing.leftOut.append({entry.name, rule ? std::optional(*rule) : std::nullopt, std::nullopt});
                 continue;
             }
-            if (entry.isDirectory() && entry.isLink) {
-                m_links.append({entry, entry.name, true});
-                continue;
-            }
-            if (entry.isDirectory() && !claim(entry, entry.name))
+            if (entry.isDirectory() && leavesOutLoop(entry, entry.name))
                 continue;
             m_listing.packed.append(entry.name);
-            add(entry, entry.name);
+            if (entry.status.link)
+                noteLink(entry, entry.name);
+            // A top-level directory has no entry of its own.
+            if (entry.isDirectory())
+                addContent(entry, entry.name + u'/');
+            else
+                addFile(entry, entry.name);
         }
-        followLinks();
         return finish();
     }
 
 private:
-    // A link to a directory, followed once the directories of the project are listed.
-    struct Link {
-        Entry entry;
-        QString archiveName;
-        bool topLevel = false;
-    };
-
-    void add(const Entry &entry, const QString &archiveName)
+    // Everything below a packed directory, loops aside.
+    void addContent(const Entry &directory, const QString &prefix)
     {
-        if (entry.isLink)
-            noteLink(entry, archiveName);
-        if (entry.isDirectory()) {
-            addContent(entry.path, archiveName + u'/');
-        } else if (!m_earlierArchive || fileIdentity(decodeName(entry.path)) != m_earlierArchive) {
-            m_listing.items.append(item(entry, archiveName));
-            m_listing.totalBytes += entry.status.size;
-            if (looksLikeSecret(entry.name))
-                m_listing.secretFiles.append(archiveName);
-        }
-    }
-
-    // Everything below a packed directory, unfiltered.
-    void addContent(const QByteArray &directory, const QString &prefix)
-    {
-        for (const Entry &entry : entriesOf(directory, prefix)) {
+        const QList<Entry> entries = contentOf(directory, prefix);
+        m_ancestors.append({directory.status.identity, prefix});
+        for (const Entry &entry : entries) {
             if (stopped())
-                return;
-            const QString name = prefix + entry.name;
-            if (entry.isDirectory() && entry.isLink) {
-                m_links.append({entry, name, false});
-            } else if (entry.isDirectory()) {
-                if (claim(entry, name)) {
-                    m_listing.items.append(item(entry, name + u'/'));
-                    add(entry, name);
-                }
+                break;
+            if (entry.isDirectory()) {
+                // The directory's entry and the prefix of its content: one text.
+                const QString name = prefix + entry.name + u'/';
+                if (leavesOutLoop(entry, name.chopped(1)))
+                    continue;
+                if (entry.status.link)
+                    noteLink(entry, name.chopped(1));
+                m_listing.items.append(item(entry, name));
+                addContent(entry, name);
             } else if (entry.isFile()) {
-                add(entry, name);
+                const QString name = prefix + entry.name;
+                if (entry.status.link)
+                    noteLink(entry, name);
+                addFile(entry, name);
             }
         }
+        m_ancestors.removeLast();
     }
 
-    // A directory reached through a link travels under that name only when the walk did not
-    // list it under its own path, nor through an earlier link.
-    void followLinks()
+    void addFile(const Entry &file, const QString &archiveName)
     {
-        for (qsizetype index = 0; index < m_links.size() && !stopped(); ++index) {
-            const Link link = m_links.at(index); // following it may add links
-            if (!claim(link.entry, link.archiveName))
-                continue;
-            if (link.topLevel)
-                m_listing.packed.append(link.archiveName);
-            else
-                m_listing.items.append(item(link.entry, link.archiveName + u'/'));
-            add(link.entry, link.archiveName);
-        }
+        if (m_earlierArchive && file.status.identity == *m_earlierArchive)
+            return;
+        m_listing.items.append(item(file, archiveName));
+        m_listing.totalBytes += file.status.size;
+        if (looksLikeSecret(file.name))
+            m_listing.secretFiles.append(archiveName);
     }
 
-    // Whether the directory is listed here: not when this walk lists it already (its name
-    // then goes to the skipped ones), nor when it went away meanwhile.
-    bool claim(const Entry &directory, const QString &archiveName)
+    // A directory that holds the way to itself would be followed without end.
+    bool leavesOutLoop(const Entry &directory, const QString &archiveName)
     {
-        const std::optional<FileIdentity> identity = fileIdentity(decodeName(directory.path));
-        if (!identity)
+        const auto ancestor = std::find_if(m_ancestors.cbegin(), m_ancestors.cend(), [&](const Ancestor &ancestor) {
+            return ancestor.identity == directory.status.identity;
+        });
+        if (ancestor == m_ancestors.cend())
             return false;
-        if (m_listed.contains(*identity)) {
-            m_listing.skippedRepeats.append(archiveName);
-            return false;
-        }
-        m_listed.insert(*identity);
+        m_listing.leftOut.append({archiveName, std::nullopt, ancestor->archiveName});
         return true;
     }
 
-    bool stopped() const { return m_listing.tooManyEntries || (m_options.cancelled && m_options.cancelled->load()); }
-
-    bool finish()
+    // The entries of a directory, read the first time a path leads there. Every entry counts
+    // towards the limit each time it is met.
+    QList<Entry> contentOf(const Entry &directory, const QString &archiveName)
     {
-        if (m_options.cancelled && m_options.cancelled->load())
-            return false;
-        if (m_listing.tooManyEntries) {
-            m_listing.items.clear(); // never packed, and it may be large
-        } else if (!m_links.isEmpty()) {
-            restoreWalkOrder();
+        const auto read = m_read.constFind(directory.status.identity);
+        const QList<Entry> entries = read != m_read.cend() ? *read : readDirectory(directory, archiveName);
+        if (stopped())
+            return {};
+        m_entriesMet += entries.size();
+        if (m_entriesMet > m_options.entryLimit) {
+            stopAtLimit();
+            return {};
         }
-        return true;
+        return entries;
     }
 
-    // Links were followed last; their entries go where a walk by name meets them.
-    void restoreWalkOrder()
-    {
-        QList<std::pair<QByteArray, qsizetype>> keys;
-        keys.reserve(m_listing.items.size());
-        for (qsizetype index = 0; index < m_listing.items.size(); ++index)
-            keys.append({walkOrderKey(m_listing.items.at(index).name), index});
-        std::sort(keys.begin(), keys.end());
-        QList<ArchiveItem> items;
-        items.reserve(keys.size());
-        for (const auto &key : keys)
-            items.append(std::move(m_listing.items[key.second]));
-        m_listing.items = std::move(items);
-        std::sort(m_listing.packed.begin(), m_listing.packed.end(),
-                  [](const QString &a, const QString &b) { return encodeName(a) < encodeName(b); });
-    }
-
-    // The entries of a directory in byte order of their names, so archives are reproducible.
-    QList<Entry> entriesOf(const QByteArray &directory, const QString &archiveName)
+    // In byte order of their names, so archives are reproducible.
+    QList<Entry> readDirectory(const Entry &directory, const QString &archiveName)
     {
         QList<QByteArray> names;
-        const QString error = NativeFiles::readNames(directory, [&](const QByteArray &name) {
-            if (++m_entriesRead > m_options.entryLimit)
+        const QString error = NativeFiles::readNames(directory.nativePath, [&](const QByteArray &name) {
+            if (m_entriesMet + names.size() >= m_options.entryLimit)
                 stopAtLimit();
             if (stopped())
                 return false;
@@ -211,32 +176,50 @@ private:
             if (stopped())
                 return {};
             Entry entry;
+            entry.nativePath = directory.nativePath + '/' + name;
+            entry.status = NativeFiles::status(entry.nativePath);
             entry.name = decodeName(name);
-            entry.path = directory + '/' + name;
-            entry.isLink = NativeFiles::isLink(entry.path);
-            entry.status = NativeFiles::status(entry.path);
-            entries.append(entry);
+            entry.path = directory.path + u'/' + entry.name;
+            if (entry.status.link)
+                entry.linkTarget = NativeFiles::canonicalPath(entry.nativePath);
+            if (!entry.isDirectory())
+                entry.nativePath.clear();
+            entries.append(std::move(entry));
         }
+        m_read.insert(directory.status.identity, entries);
         return entries;
     }
 
     void noteLink(const Entry &link, const QString &archiveName)
     {
-        const QString target = canonicalPath(link.path);
-        const bool inside = target == m_canonicalRoot || target.startsWith(m_canonicalRoot + u'/');
-        if (!inside)
-            m_listing.outsideLinks.append({archiveName, target});
+        const QString &target = link.linkTarget;
+        const bool inside = target == m_canonicalRoot || target.startsWith(m_canonicalRootPrefix);
+        if (inside || m_outsideTargets.contains(target))
+            return;
+        m_outsideTargets.insert(target);
+        m_listing.outsideLinks.append({archiveName, target});
     }
 
     ArchiveItem item(const Entry &entry, const QString &archiveName) const
     {
         const bool directory = entry.isDirectory();
         return {archiveName,
-                decodeName(entry.path),
+                entry.path,
                 directory,
                 entry.status.permissions,
                 entry.status.modified,
                 directory ? 0 : entry.status.size};
+    }
+
+    bool stopped() const { return m_listing.tooManyEntries || (m_options.cancelled && m_options.cancelled->load()); }
+
+    bool finish()
+    {
+        if (m_options.cancelled && m_options.cancelled->load())
+            return false;
+        if (m_listing.tooManyEntries)
+            m_listing.items.clear(); // never packed, and it may be large
+        return true;
     }
 
     void stopAtLimit()
@@ -251,19 +234,20 @@ private:
         if (m_listing.error.isEmpty()) {
             const QString what = archiveName.isEmpty() ? QStringLiteral("the project folder")
                                                        : QStringLiteral("\"%1\"").arg(archiveName);
-            m_listing.error =
-                QStringLiteral("Could not read %1: %2").arg(what, reason);
+            m_listing.error = QStringLiteral("Could not read %1: %2").arg(what, reason);
         }
     }
 
     QByteArray m_root;
     QString m_canonicalRoot;
+    QString m_canonicalRootPrefix = m_canonicalRoot + u'/';
     const ListingOptions &m_options;
     ProjectListing &m_listing;
     std::optional<FileIdentity> m_earlierArchive;
-    QSet<FileIdentity> m_listed; // the directories this walk lists
-    QList<Link> m_links;
-    qint64 m_entriesRead = 0;
+    QHash<FileIdentity, QList<Entry>> m_read; // each directory read so far
+    QList<Ancestor> m_ancestors;
+    QSet<QString> m_outsideTargets; // named already
+    qint64 m_entriesMet = 0;
 };
 
 } // namespace

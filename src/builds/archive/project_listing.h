@@ -19,15 +19,20 @@ struct ArchiveItem {
     qint64 size = 0; // bytes; 0 for directories
 };
 
-// A top-level entry that stays out of the archive, and why.
+// An entry that stays out of the archive, and why: a top-level entry that a pattern leaves
+// out or that is neither a file nor a directory, or, at any depth, a directory that leads
+// back to one that holds it (a loop).
 struct LeftOutEntry {
     QString name;
-    // The pattern that left it out; none for an entry that is neither a file nor a
-    // directory, such as a broken link.
+    // The pattern that left it out; none for the other reasons.
     std::optional<IgnorePattern> rule;
+    // For a loop: the archive name of the directory it leads back to ("lib/"), empty for the
+    // project folder itself.
+    std::optional<QString> loopBackTo;
 };
 
-// A link among the packed entries that leads out of the project folder.
+// A link among the packed entries that leads out of the project folder; each place outside
+// is named once, under the first link that reaches it.
 struct OutsideLink {
     QString name; // inside the archive
     QString target; // the resolved path it leads to
@@ -41,30 +46,26 @@ struct ProjectListing {
     qint64 totalBytes = 0; // the size on disk of every packed file
     QList<OutsideLink> outsideLinks;
     QStringList secretFiles; // archive names of packed files that look like keys or credentials
-    // Archive names of links to a directory that the walk lists elsewhere (a loop back up, or
-    // a second way to the same directory): they are skipped, so each directory travels once.
-    QStringList skippedRepeats;
     QList<ArchiveItem> items; // every entry of the archive, in order
     QString error; // set when part of the project, or its ignore file, could not be read
-    // Set to the entry limit when the walk read more entries than that and stopped there:
+    // Set to the entry limit when the walk met more entries than that and stopped there:
     // what was listed is not the whole project (`error` says so too), and `items` is left
     // empty.
     std::optional<qint64> tooManyEntries;
 };
 
 struct ListingOptions {
-    // The most directory entries one walk reads.
+    // The most entries one walk meets, an entry counting again under every path that reaches
+    // it: this bounds what links that multiply the ways into a folder can make of a project.
     qint64 entryLimit = 1'000'000;
     // Checked before every entry; once set, the walk stops and gives no listing.
     const std::atomic_bool *cancelled = nullptr;
 };
 
 // Lists the folder as packing sees it: its top-level entries in name order, each
-// directory followed recursively and through links. Top-level entries matching `rules`
-// (the fixed patterns are appended) are left out; nothing below them is filtered.
-// Each real directory is listed once: under its own path when that is packed, otherwise
-// under the first link that reaches it; links are followed once the project's own
-// directories are listed, and the entries keep the order of a walk by name. None when
-// cancelled.
+// directory followed recursively and through links, as `zip -r` follows them. Top-level
+// entries matching `rules` (the fixed patterns are appended) are left out; below them only
+// loops are. Each real directory is read once and its entries reused under every path
+// that reaches it. None when cancelled.
 std::optional<ProjectListing> listProject(const QString &folder, const IgnoreRules &rules,
                                           const ListingOptions &options = {});

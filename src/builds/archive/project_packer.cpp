@@ -123,8 +123,13 @@ ArchiveResult packIntoArchive(const QString &folder, const ProjectListing &listi
     // A listing with parts missing would make an archive that lacks them.
     if (!listing.error.isEmpty())
         return ArchiveResult::failed(listing.error);
-    for (const QString &repeat : listing.skippedRepeats)
-        devLog(QStringLiteral("Archive: skipped %1, a link to a folder packed under another name").arg(repeat));
+    // Unlike zip -r, which follows a loop until the system refuses the path: the log says where.
+    for (const LeftOutEntry &entry : listing.leftOut) {
+        if (entry.loopBackTo)
+            devLog(QStringLiteral("Archive: left out %1, a link back to %2 (a loop)")
+                       .arg(entry.name,
+                            entry.loopBackTo->isEmpty() ? QStringLiteral("the project folder") : *entry.loopBackTo));
+    }
     // The user agreed to these before packing: the log names them too.
     for (const OutsideLink &link : listing.outsideLinks)
         devLog(QStringLiteral("Archive: %1 leads outside the project, to %2").arg(link.name, link.target));

@@ -15,6 +15,9 @@ namespace {
 QString ruleText(const LeftOutEntry &entry)
 {
     const L10n &l10n = locator().get<L10n>();
+    if (entry.loopBackTo)
+        return entry.loopBackTo->isEmpty() ? l10n.buildsUploadContentsLoopToProject()
+                                           : l10n.buildsUploadContentsLoop(*entry.loopBackTo);
     if (!entry.rule)
         return l10n.buildsUploadContentsNoRule();
     if (entry.rule->isFixed())

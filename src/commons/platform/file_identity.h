@@ -1,12 +1,9 @@
 #pragma once
 
 #include <QHashFunctions>
-#include <QString>
-
-#include <optional>
 
 // What a file or folder is, whatever name or link leads to it: two paths with the same
-// identity lead to the same file. Each system has its own source, chosen at build time.
+// identity lead to the same file. NativeFiles::status gives it.
 struct FileIdentity {
     quint64 volume = 0; // the device, or the volume's serial number
     quint64 file = 0; // the inode, or the file id on that volume (its low half where it is 128 bits)
@@ -19,6 +16,3 @@ inline size_t qHash(const FileIdentity &identity, size_t seed = 0) noexcept
 {
     return qHashMulti(seed, identity.volume, identity.file, identity.fileHigh);
 }
-
-// The identity of what `path` leads to, links followed; none when nothing can be reached there.
-std::optional<FileIdentity> fileIdentity(const QString &path);

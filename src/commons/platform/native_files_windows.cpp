@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace NativeFiles {
 
 namespace {
@@ -31,6 +34,22 @@ qint64 secondsSinceEpoch(const FILETIME &time)
     return (ticks - ticksFrom1601To1970) / 10000000;
 }
 
+// The 128-bit id where the volume gives one: the older 64-bit file index is not unique on
+// ReFS (a Dev Drive), where two folders could then be taken for one. A volume answers the
+// same way for all its files, so identities of the two kinds never meet.
+FileIdentity identityOf(HANDLE handle, const BY_HANDLE_FILE_INFORMATION &information)
+{
+    FILE_ID_INFO idInfo{};
+    if (GetFileInformationByHandleEx(handle, FileIdInfo, &idInfo, sizeof idInfo)) {
+        static_assert(sizeof idInfo.FileId.Identifier == 2 * sizeof(quint64));
+        quint64 halves[2];
+        std::memcpy(halves, idInfo.FileId.Identifier, sizeof halves);
+        return {quint64(idInfo.VolumeSerialNumber), halves[0], halves[1]};
+    }
+    return {quint64(information.dwVolumeSerialNumber),
+            (quint64(information.nFileIndexHigh) << 32) | quint64(information.nFileIndexLow)};
+}
+
 } // namespace
 
 QByteArray encodeName(const QString &path)
@@ -45,30 +64,31 @@ QString decodeName(const QByteArray &path)
 
 Status status(const QByteArray &path)
 {
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    const bool link = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    Status unreachable;
+    unreachable.link = link;
     const HANDLE handle = openFollowingLinks(path);
     if (handle == INVALID_HANDLE_VALUE)
-        return {};
+        return unreachable;
     BY_HANDLE_FILE_INFORMATION information{};
     const bool known = GetFileInformationByHandle(handle, &information) != 0;
+    const FileIdentity identity = known ? identityOf(handle, information) : FileIdentity{};
     CloseHandle(handle);
     if (!known)
-        return {};
+        return unreachable;
     const bool directory = information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
     const bool readOnly = information.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
     // Windows keeps no permission bits: folders and files get the ones a new one gets on a Mac.
     const quint32 permissions = directory ? 0755 : readOnly ? 0444 : 0644;
-    return {true,
+    return {link,
+            true,
             directory,
             !directory,
             permissions,
             secondsSinceEpoch(information.ftLastWriteTime),
-            directory ? 0 : (qint64(information.nFileSizeHigh) << 32) | qint64(information.nFileSizeLow)};
-}
-
-bool isLink(const QByteArray &path)
-{
-    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+            directory ? 0 : (qint64(information.nFileSizeHigh) << 32) | qint64(information.nFileSizeLow),
+            identity};
 }
 
 QString canonicalPath(const QByteArray &path)
@@ -98,8 +118,8 @@ QString readNames(const QByteArray &directory, const std::function<bool(const QB
 {
     WIN32_FIND_DATAW found{};
     const std::wstring pattern = wide(directory) + L"\\*";
-    const HANDLE search =
-        FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                                           FIND_FIRST_EX_LARGE_FETCH);
     if (search == INVALID_HANDLE_VALUE) {
         // Only a drive's root lacks "." and "..", and may thus have no entry at all.
         const DWORD error = GetLastError();
@@ -114,6 +134,36 @@ QString readNames(const QByteArray &directory, const std::function<bool(const QB
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return {};
+}
+
+QString readPart(const QByteArray &path, qint64 offset, char *data, qint64 length, qint64 &done)
+{
+    done = 0;
+    const HANDLE file =
+        CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return windowsErrorText(GetLastError());
+    QString error;
+    while (done < length) {
+        const quint64 position = quint64(offset + done);
+        OVERLAPPED at{};
+        at.Offset = DWORD(position);
+        at.OffsetHigh = DWORD(position >> 32);
+        const DWORD asked = DWORD(std::min<qint64>(length - done, 1 << 30));
+        DWORD got = 0;
+        if (!ReadFile(file, data + done, asked, &got, &at)) {
+            const DWORD code = GetLastError();
+            if (code != ERROR_HANDLE_EOF)
+                error = windowsErrorText(code);
+            break;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    CloseHandle(file);
+    return error;
 }
 
 } // namespace NativeFiles

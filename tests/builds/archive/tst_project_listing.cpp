@@ -5,7 +5,9 @@
 #include "system_traits.h"
 
 #include <QFileInfo>
-#include <QSet>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -24,6 +26,47 @@ QStringList itemNames(const ProjectListing &listing)
     for (const ArchiveItem &item : listing.items)
         names.append(item.name);
     return names;
+}
+
+// What `zip -r` of the folder holds, sorted, less the entries of top-level directories,
+// which the archive does not have; empty when zip cannot be run.
+QStringList zipEntries(const QString &folder)
+{
+    const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    QTemporaryDir scratch;
+    const QString archive = scratch.filePath(QStringLiteral("zip.zip"));
+    QProcess zipping;
+    zipping.setWorkingDirectory(folder);
+    zipping.start(zip, {"-r", "-q", archive, "."});
+    zipping.waitForFinished(-1);
+    QProcess listing;
+    listing.start(unzip, {"-Z1", archive});
+    listing.waitForFinished(-1);
+    QStringList names = QString::fromUtf8(listing.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    names.removeIf([](const QString &name) { return name.endsWith(u'/') && name.count(u'/') == 1; });
+    names.sort();
+    return names;
+}
+
+QString withoutZip()
+{
+    for (const char *program : {"zip", "unzip"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
+            return QStringLiteral("%1 is not installed").arg(program);
+    }
+    return SystemTraits::withoutSymbolicLinks();
+}
+
+// Each loop as its name, "->" and the archive name of the directory it leads back to.
+QStringList loopsOf(const ProjectListing &listing)
+{
+    QStringList loops;
+    for (const LeftOutEntry &entry : listing.leftOut) {
+        if (entry.loopBackTo)
+            loops.append(entry.name + " -> " + *entry.loopBackTo);
+    }
+    return loops;
 }
 
 // lib, ios, build, .git and .dart_tool; pubspec.yaml, .tarnix and source.zip.
@@ -167,7 +210,9 @@ private slots:
         QCOMPARE(listing.outsideLinks.at(1).target, QFileInfo(project.outside("shared")).canonicalFilePath());
     }
 
-    void linkLoops_areSkipped_andReported()
+    // A link back to a directory that holds it is left out, saying where it leads; zip -r
+    // would follow it until the system refuses the path.
+    void linkLoops_areLeftOut_withTheDirectoryTheyLeadBackTo()
     {
         if (const QString why = SystemTraits::withoutSymbolicLinks(); !why.isEmpty())
             QSKIP(qPrintable(why));
@@ -180,7 +225,8 @@ private slots:
         const ProjectListing listing = *listProject(project.folder(), {});
 
         QCOMPARE(itemNames(listing), (QStringList{"lib/src/", "lib/src/a.dart"}));
-        QCOMPARE(listing.skippedRepeats, (QStringList{"lib/project", "lib/src/up", "self"}));
+        QCOMPARE(loopsOf(listing), (QStringList{"lib/project -> ", "lib/src/up -> lib/", "self -> "}));
+        QCOMPARE(leftOutNames(listing), (QStringList{"lib/project", "lib/src/up", "self"}));
         QCOMPARE(listing.packed, QStringList{"lib"});
     }
 
@@ -228,86 +274,107 @@ private slots:
         QCOMPARE(script.size, 10);
     }
 
-    // Two links to the next folder, level after level: following each way would list
-    // 2^levels folders. Each real folder is listed once; the second link to it is skipped.
-    void linkBomb_listsEachFolderOnce_data()
+    // The archive holds what zip -r of the folder holds: a directory reached through a link
+    // travels under that name too, however often it is reached, loops aside.
+    void listing_holdsWhatZipHolds_data()
     {
-        QTest::addColumn<QString>("bombPath"); // where the bomb's folders are, from the project
-        QTest::addColumn<QString>("entry"); // a link in the project to its first folder, if any
-        QTest::addColumn<int>("levels");
-        QTest::addColumn<QStringList>("firstItems");
-        QTest::addColumn<QString>("leaf");
-        QTest::addColumn<int>("skipped");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("links"); // each as path and target
+        QTest::addColumn<QString>("chain"); // where a chain of 6 double links is made, if anywhere
+        QTest::addColumn<QStringList>("loops");
+        QTest::addColumn<int>("outsideLinks");
 
-        QTest::newRow("in the project, 18 levels")
-            << "bomb"
-            << "" << 18 << QStringList{"bomb/0/", "bomb/1/", "bomb/10/"} << "bomb/18/leaf.txt" << 36;
-        QTest::newRow("outside, through a link below lib, 25 levels")
-            << "../bomb"
-            << "lib/deep" << 25 << QStringList{"lib/deep/", "lib/deep/a/", "lib/deep/a/a/"}
-            << "lib/deep" + QString("/a").repeated(25) + "/leaf.txt" << 25;
-        QTest::newRow("outside, through a top-level link, 30 levels")
-            << "../bomb"
-            << "deep" << 30 << QStringList{"deep/a/", "deep/a/a/", "deep/a/a/a/"}
-            << "deep" + QString("/a").repeated(30) + "/leaf.txt" << 30;
+        const QStringList mainFile{"lib/main.dart"};
+        QTest::newRow("inside link to a sibling folder")
+            << QStringList{"lib/shared/util.dart", "lib/main.dart"} << QStringList{"lib/linked", "shared"} << ""
+            << QStringList{} << 0;
+        QTest::newRow("link to an ancestor")
+            << QStringList{"lib/src/a.dart", "lib/main.dart"} << QStringList{"lib/src/up", ".."} << ""
+            << QStringList{"lib/src/up -> lib/"} << 0;
+        QTest::newRow("two links to the same folder")
+            << QStringList{"shared/button.dart", "lib/main.dart"}
+            << QStringList{"lib/alias", "../shared", "a_shared", "shared", "lib/again", "../shared"} << ""
+            << QStringList{} << 0;
+        QTest::newRow("folders linking to each other")
+            << QStringList{"packages/ui/lib/button.dart", "lib/main.dart"}
+            << QStringList{"packages/ui/lib/theme", "../../../lib", "lib/ui", "../packages/ui"} << ""
+            << QStringList{"lib/ui/lib/theme -> lib/", "packages/ui/lib/theme/ui -> packages/ui/"} << 0;
+        // Each level links twice to the next: 2^6 ways to the leaf.
+        QTest::newRow("chain of double links, in the project")
+            << mainFile << QStringList{} << "bomb" << QStringList{} << 0;
+        // Each level's target outside is named once.
+        QTest::newRow("chain of double links, outside through a link")
+            << mainFile << QStringList{"lib/deep", "../../bomb/0"} << "../bomb" << QStringList{} << 7;
     }
 
-    void linkBomb_listsEachFolderOnce()
+    void listing_holdsWhatZipHolds()
+    {
+        if (const QString why = withoutZip(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, links);
+        QFETCH(QString, chain);
+        QFETCH(QStringList, loops);
+        QFETCH(int, outsideLinks);
+        ProjectFixture project;
+        for (const QString &file : files)
+            ProjectFixture::writeFile(project.inProject(file), file.toUtf8());
+        for (qsizetype index = 0; index + 1 < links.size(); index += 2)
+            ProjectFixture::makeLink(project.inProject(links.at(index)), links.at(index + 1));
+        if (!chain.isEmpty())
+            ProjectFixture::makeLinkBomb(project.inProject(chain), 6);
+
+        const ProjectListing listing = *listProject(project.folder(), {});
+
+        QVERIFY2(listing.error.isEmpty(), qPrintable(listing.error));
+        QCOMPARE(loopsOf(listing), loops);
+        QStringList expected = zipEntries(project.folder());
+        for (const QString &loop : loops) {
+            const QString below = loop.section(QStringLiteral(" -> "), 0, 0) + u'/';
+            expected.removeIf([&](const QString &name) { return name.startsWith(below); });
+        }
+        QStringList listed = itemNames(listing);
+        listed.sort();
+        QCOMPARE(listed, expected);
+        QCOMPARE(listing.outsideLinks.size(), outsideLinks);
+    }
+
+    // Zip -r of a chain of 26 double links would hold 2^26 leaves: the entry limit stops the
+    // walk, however the chain is reached.
+    void linkBomb_stopsAtTheEntryLimit_data()
+    {
+        QTest::addColumn<QString>("bombPath"); // where the chain's folders are, from the project
+        QTest::addColumn<QString>("entry"); // a link in the project to its first folder, if any
+
+        QTest::newRow("in the project") << "bomb"
+                                        << "";
+        QTest::newRow("outside, through a link below lib") << "../bomb"
+                                                           << "lib/deep";
+        QTest::newRow("outside, through a top-level link") << "../bomb"
+                                                           << "deep";
+    }
+
+    void linkBomb_stopsAtTheEntryLimit()
     {
         if (const QString why = SystemTraits::withoutSymbolicLinks(); !why.isEmpty())
             QSKIP(qPrintable(why));
         QFETCH(QString, bombPath);
         QFETCH(QString, entry);
-        QFETCH(int, levels);
-        QFETCH(QStringList, firstItems);
-        QFETCH(QString, leaf);
-        QFETCH(int, skipped);
         ProjectFixture project;
-        ProjectFixture::makeLinkBomb(project.inProject(bombPath), levels);
+        ProjectFixture::writeFile(project.inProject("lib/main.dart"), "void main() {}\n");
+        ProjectFixture::makeLinkBomb(project.inProject(bombPath), 26);
         if (!entry.isEmpty())
             ProjectFixture::makeLink(project.inProject(entry), project.inProject(bombPath + "/0"));
 
         const std::optional<ProjectListing> listing = listProject(project.folder(), {});
 
         QVERIFY(listing);
-        QVERIFY(listing->error.isEmpty());
-        QVERIFY(!listing->tooManyEntries);
-        // Every folder of the bomb (the first one has no entry when it is a top-level link)
-        // and the leaf, once each.
-        const int folders = entry.count(u'/') == 0 && !entry.isEmpty() ? levels : levels + 1;
-        QCOMPARE(listing->items.size(), folders + 1);
-        QCOMPARE(itemNames(*listing).mid(0, 3), firstItems);
-        QCOMPARE(itemNames(*listing).count(leaf), 1);
-        QSet<QString> realFolders;
-        for (const ArchiveItem &item : listing->items) {
-            if (item.directory)
-                realFolders.insert(QFileInfo(item.path).canonicalFilePath());
-        }
-        QCOMPARE(realFolders.size(), folders);
-        QCOMPARE(listing->skippedRepeats.size(), skipped);
+        QCOMPARE(listing->tooManyEntries, std::optional<qint64>(1'000'000));
+        QCOMPARE(listing->error, QStringLiteral("Listing stopped after 1000000 entries"));
+        QVERIFY(listing->items.isEmpty());
     }
 
-    // A folder of the project travels under its own name, even when a link to it comes
-    // first by name; a link to a folder that is left out brings that folder in.
-    void linkToAProjectFolder_isSkipped_linkToALeftOutFolder_isFollowed()
-    {
-        if (const QString why = SystemTraits::withoutSymbolicLinks(); !why.isEmpty())
-            QSKIP(qPrintable(why));
-        ProjectFixture project;
-        ProjectFixture::writeFile(project.inProject("shared/button.dart"), "b");
-        ProjectFixture::writeFile(project.inProject("build/gen/model.g.dart"), "g");
-        ProjectFixture::makeLink(project.inProject("lib/alias"), "../shared");
-        ProjectFixture::makeLink(project.inProject("lib/gen"), "../build/gen");
-        ProjectFixture::makeLink(project.inProject("a_shared"), "shared");
-
-        const ProjectListing listing = *listProject(project.folder(), {});
-
-        QCOMPARE(listing.packed, (QStringList{"lib", "shared"}));
-        QCOMPARE(itemNames(listing), (QStringList{"lib/gen/", "lib/gen/model.g.dart", "shared/button.dart"}));
-        QCOMPARE(listing.skippedRepeats, (QStringList{"a_shared", "lib/alias"}));
-    }
-
-    // Every entry read counts, those of left-out top-level entries aside: they are not read.
+    // Every entry met counts, those of left-out top-level entries aside: they are not read.
     void walkPastTheEntryLimit_stopsAndSaysSo_data()
     {
         QTest::addColumn<qint64>("limit");

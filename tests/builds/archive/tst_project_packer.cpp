@@ -136,7 +136,7 @@ private slots:
         QVERIFY(unzipTests(archivePath(project.folder())));
     }
 
-    void links_areFollowed_andRepeatsSkippedWithALogLine()
+    void links_areFollowed_andLoopsLeftOutWithALogLine()
     {
         if (const QString why = SystemTraits::withoutSymbolicLinks(); !why.isEmpty())
             QSKIP(qPrintable(why));
@@ -144,17 +144,20 @@ private slots:
         ProjectFixture::writeFile(project.outside("shared/theme.dart"), "// theme\n");
         ProjectFixture::writeFile(project.outside("LICENSE"), "MIT\n");
         ProjectFixture::makeLink(project.inProject("lib/shared"), project.outside("shared"));
-        ProjectFixture::makeLink(project.inProject("LICENSE"), project.outside("LICENSE"));
         ProjectFixture::makeLink(project.inProject("lib/again"), ".");
+        ProjectFixture::makeLink(project.inProject("lib/theme"), "shared");
+        ProjectFixture::makeLink(project.inProject("LICENSE"), project.outside("LICENSE"));
         DevLogCapture log;
 
         const QList<ReadEntry> entries = packAndRead(project.folder());
 
-        QCOMPARE(entryNames(entries), (QStringList{"LICENSE", "lib/shared/", "lib/shared/theme.dart"}));
+        QCOMPARE(entryNames(entries), (QStringList{"LICENSE", "lib/shared/", "lib/shared/theme.dart", "lib/theme/",
+                                                   "lib/theme/theme.dart"}));
         QCOMPARE(entryNamed(entries, "LICENSE")->content, QByteArray("MIT\n"));
+        QCOMPARE(entryNamed(entries, "lib/theme/theme.dart")->content, QByteArray("// theme\n"));
         // Files from outside the project are named too.
         QCOMPARE(log.lines(),
-                 (QStringList{"Archive: skipped lib/again, a link to a folder packed under another name",
+                 (QStringList{"Archive: left out lib/again, a link back to lib/ (a loop)",
                               "Archive: LICENSE leads outside the project, to " + project.outside("LICENSE"),
                               "Archive: lib/shared leads outside the project, to " + project.outside("shared")}));
     }
@@ -210,7 +213,8 @@ private slots:
 
         QCOMPARE(result.status, ArchiveResult::Status::failed);
         // Followed by the system's own words for a missing file.
-        QVERIFY2(result.message.startsWith(QStringLiteral("Could not read \"lib/b.dart\": ")), qPrintable(result.message));
+        QVERIFY2(result.message.startsWith(QStringLiteral("Could not read \"lib/b.dart\": ")),
+                 qPrintable(result.message));
         QVERIFY(leavesNoArchive(project));
     }
 
