@@ -172,6 +172,8 @@ if [[ -n $rustdesk ]]; then
     mkdir -p "$stage/assets/rustdesk-windows"
     cp "$rustdesk" "$stage/assets/rustdesk-windows/rustdesk-1.2.4-x86_64.exe"
 fi
+# tarnix's PowerShell completion, loaded from $PROFILE.
+cp "$root/packaging/completion/tarnix.ps1" "$stage/tarnix-completion.ps1"
 mkdir -p "$stage/licenses"
 cp "$root/packaging/copyright" "$root/assets/fonts/OFL.txt" \
     "$root/assets/img/icons/LICENSE-material-design-icons.txt" "$root/assets/img/icons/LICENSE-simple-icons.md" \

@@ -31,6 +31,7 @@ contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
 app=io.tarnix.TarnixDesktop
 for path in ./usr/bin/tarnix-desktop ./usr/bin/tarnix-local-service ./usr/bin/tarnix \
     ./usr/share/man/man1/tarnix.1.gz ./usr/share/bash-completion/completions/tarnix \
+    ./usr/share/zsh/vendor-completions/_tarnix ./usr/share/fish/vendor_completions.d/tarnix.fish \
     ./usr/share/applications/$app.desktop ./usr/share/metainfo/$app.metainfo.xml \
     ./usr/share/icons/hicolor/scalable/apps/$app.svg ./usr/share/icons/hicolor/256x256/apps/$app.png \
     ./usr/share/doc/tarnix-desktop/copyright ./usr/share/doc/tarnix-desktop/licenses/OFL.txt; do

@@ -9,12 +9,13 @@
 #include "cli/build_following.h"
 #include "cli/command.h"
 #include "cli/console.h"
+#include "cli/credentials.h"
 #include "cli/dry_run.h"
 #include "cli/exit_code.h"
 #include "cli/json_records.h"
 #include "cli/service_failure.h"
+#include "cli/start_settings.h"
 #include "commons/locator.h"
-#include "commons/platform/terminal.h"
 #include "l10n/l10n.h"
 
 #include <QDir>
@@ -46,55 +47,61 @@ const QCommandLineOption appOption(QStringLiteral("app"), QString(), QStringLite
 const QCommandLineOption dryRunOption(QStringLiteral("dry-run"));
 const QCommandLineOption saveOption(QStringLiteral("save"));
 const QCommandLineOption waitOption(QStringLiteral("wait"));
+const QCommandLineOption allowNotFlutterOption(QStringLiteral("allow-not-flutter"));
+const QCommandLineOption allowOutsideLinksOption(QStringLiteral("allow-outside-links"));
+const QCommandLineOption allowPublishedNumberOption(QStringLiteral("allow-published-build-number"));
 
-QCommandLineOption described(QCommandLineOption option, const QString &description)
+QString optionText(const QCommandLineOption &option)
 {
-    option.setDescription(description);
-    return option;
+    return QStringLiteral("--") + option.names().first();
 }
 
-void declareBuild(QCommandLineParser &parser)
+void declareBuild(CommandSyntax &syntax)
 {
     const L10n &l10n = locator().get<L10n>();
-    parser.addPositionalArgument(QStringLiteral("FOLDER"), l10n.cliFolderArgumentHelp(), QStringLiteral("[FOLDER]"));
-    QStringList types;
-    for (const LabelMap::Entry &entry : buildTypeMap().entries())
-        types.append(entry.value);
-    QStringList modes;
-    for (const LabelMap::Entry &entry : modeMap().entries())
-        modes.append(entry.value);
-    parser.addOptions({described(typeOption, l10n.cliTypeOptionHelp(types.join(QStringLiteral(", ")))),
-                       described(flutterOption, l10n.cliFlutterOptionHelp()),
-                       described(modeOption, l10n.cliModeOptionHelp(modes.join(QStringLiteral(", ")))),
-                       described(appOption, l10n.cliAppOptionHelp())});
+    syntax.addArgument(QStringLiteral("FOLDER"), l10n.cliFolderArgumentHelp(), true);
+    const QStringList types = StartSettings::valuesOf(buildTypeMap());
+    const QStringList modes = StartSettings::valuesOf(modeMap());
+    syntax.addOption(typeOption, l10n.cliTypeOptionHelp(types.join(QStringLiteral(", "))), types);
+    syntax.addOption(flutterOption, l10n.cliFlutterOptionHelp());
+    syntax.addOption(modeOption, l10n.cliModeOptionHelp(modes.join(QStringLiteral(", "))), modes);
+    syntax.addOption(appOption, l10n.cliAppOptionHelp());
     for (const ValueOption &option : textOptions) {
-        parser.addOption(QCommandLineOption(
-            QLatin1String(option.name), l10n.cliValueOptionHelp(QLatin1String(option.name)), QStringLiteral("VALUE")));
+        syntax.addOption(QCommandLineOption(QLatin1String(option.name), QString(), QStringLiteral("VALUE")),
+                         l10n.cliValueOptionHelp(QLatin1String(option.name)));
     }
-    parser.addOptions({described(dryRunOption, l10n.cliDryRunOptionHelp()),
-                       described(saveOption, l10n.cliSaveOptionHelp()),
-                       described(waitOption, l10n.cliWaitOptionHelp())});
+    syntax.addOption(dryRunOption, l10n.cliDryRunOptionHelp());
+    syntax.addOption(saveOption, l10n.cliSaveOptionHelp());
+    syntax.addOption(waitOption, l10n.cliWaitOptionHelp());
+    declareWaitLimits(syntax);
+    syntax.addOption(allowNotFlutterOption, l10n.cliAllowNotFlutterOptionHelp());
+    syntax.addOption(allowOutsideLinksOption, l10n.cliAllowOutsideLinksOptionHelp());
+    syntax.addOption(allowPublishedNumberOption, l10n.cliAllowPublishedNumberOptionHelp());
 }
 
-// The window's questions, asked on the terminal (or answered by --yes), and the
-// start's progress on standard error.
+// The window's questions, asked on the terminal (or answered by their options), and
+// the start's progress on standard error.
 class TerminalStartQuestions : public StartQuestions {
 public:
-    explicit TerminalStartQuestions(ProgressLine &progress)
-        : m_progress(progress)
+    TerminalStartQuestions(TerminalDialogPresenter &dialogs, ProgressLine &progress)
+        : m_dialogs(dialogs)
+        , m_progress(progress)
     {
     }
 
     QCoro::Task<bool> forceNotAFlutterProject(QString message) override
     {
+        m_dialogs.expect(optionText(allowNotFlutterOption));
         return askToForceNotAFlutterProject(std::move(message));
     }
     QCoro::Task<bool> reuseBuildNumber(int typed, int published) override
     {
+        m_dialogs.expect(optionText(allowPublishedNumberOption));
         return reusedBuildNumberAccepted(typed, published);
     }
     QCoro::Task<bool> packOutsideLinks(QList<OutsideLink> links) override
     {
+        m_dialogs.expect(optionText(allowOutsideLinksOption));
         return outsideLinksAccepted(std::move(links));
     }
     void progressed(const StartProgress &progress) override
@@ -109,8 +116,34 @@ public:
     }
 
 private:
+    TerminalDialogPresenter &m_dialogs;
     ProgressLine &m_progress;
 };
+
+// The build type when neither --type nor the project names one: asked on a
+// terminal, a usage error otherwise (there is no default). None once a message
+// says why (the exit code is in `failure`).
+std::optional<QString> askBuildType(const CommandContext &context, int &failure)
+{
+    const L10n &l10n = locator().get<L10n>();
+    const QStringList types = StartSettings::valuesOf(buildTypeMap());
+    if (!context.answering.interactive) {
+        Console::error(l10n.cliTypeRequired(types.join(QStringLiteral(", "))));
+        failure = ExitCode::usage;
+        return std::nullopt;
+    }
+    for (;;) {
+        const Terminal::TypedLine answer = promptLine(l10n.cliTypePrompt(types.join(QStringLiteral(", "))));
+        if (answer.end != Terminal::TypedLine::End::typed) {
+            Console::error(l10n.cliCancelled());
+            failure = answer.end == Terminal::TypedLine::End::interrupted ? ExitCode::interrupted : ExitCode::usage;
+            return std::nullopt;
+        }
+        const QString typed = answer.text.trimmed().toLower();
+        if (types.contains(typed))
+            return typed;
+    }
+}
 
 // Puts the options' values over the project's; false (with a message) for a value
 // that names no choice.
@@ -122,7 +155,8 @@ bool applyOptions(const QCommandLineParser &parser, StartFormValues &values)
             return true;
         const QString value = parser.value(option).toLower();
         if (!map.containsValue(value)) {
-            Console::error(l10n.cliUnknownValue(option.names().first(), parser.value(option)));
+            Console::error(l10n.cliUnknownValue(optionText(option) + u' ' + parser.value(option),
+                                                StartSettings::valuesOf(map).join(QStringLiteral(", "))));
             return false;
         }
         (values.*select)(value);
@@ -142,7 +176,11 @@ bool applyOptions(const QCommandLineParser &parser, StartFormValues &values)
             return app.key == wanted || app.name == wanted;
         });
         if (found == applications.end()) {
-            Console::error(l10n.cliUnknownValue(appOption.names().first(), wanted));
+            QStringList known;
+            for (const Application &application : applications)
+                known.append(application.key);
+            Console::error(
+                l10n.cliUnknownValue(optionText(appOption) + u' ' + wanted, known.join(QStringLiteral(", "))));
             return false;
         }
         values.selectApplication(*found);
@@ -175,34 +213,33 @@ void printInvalid(const StartOutcome &outcome)
     }
 }
 
-// The code of a start that a question stopped: no answer possible, or the answer no.
+// The code of a start that a question stopped: unanswerable, answered no, or cancelled.
 int notStarted(const CommandContext &context)
 {
-    const L10n &l10n = locator().get<L10n>();
-    if (const auto &question = context.dialogs.unanswered()) {
-        Console::error(l10n.cliNeedsYes(*question));
-        return ExitCode::usage;
-    }
-    Console::error(l10n.cliNotStarted());
-    return ExitCode::buildFailed;
+    const std::optional<int> stopped = context.dialogs.stopped();
+    Console::error(locator().get<L10n>().cliNotStarted());
+    return stopped.value_or(ExitCode::declined);
 }
 
-// The form's values for `folder`, as the start form fills them; none once a
-// message says why not (the exit code is in `failure`).
-QCoro::Task<std::optional<StartFormValues>> projectValues(CommandContext &context, QString folder,
+// The form's values for `folder`, as the start form fills them, with the service's
+// lists when `online`; none once a message says why not (the exit code is in
+// `failure`).
+QCoro::Task<std::optional<StartFormValues>> projectValues(CommandContext &context, QString folder, bool online,
                                                           StartQuestions &questions, int &failure)
 {
-    auto versionsAsked = BuildServices::getFlutterVersionList();
-    auto applicationsAsked = ApplicationServices::getApplicationList();
-    const auto versions = co_await std::move(versionsAsked);
-    const auto applications = co_await std::move(applicationsAsked);
-    if (versions.error || applications.error) {
-        failure = versions.error ? reportFailure(versions) : reportFailure(applications);
-        co_return std::nullopt;
-    }
     ProjectForm form;
-    form.values().setApplications(applications.data);
-    form.values().setFlutterVersions(versions.data);
+    if (online) {
+        auto versionsAsked = BuildServices::getFlutterVersionList();
+        auto applicationsAsked = ApplicationServices::getApplicationList();
+        const auto versions = co_await std::move(versionsAsked);
+        const auto applications = co_await std::move(applicationsAsked);
+        if (versions.error || applications.error) {
+            failure = versions.error ? reportFailure(versions) : reportFailure(applications);
+            co_return std::nullopt;
+        }
+        form.values().setApplications(applications.data);
+        form.values().setFlutterVersions(versions.data);
+    }
     auto opening = form.openDroppedFolder(
         folder, [&questions](QString message) { return questions.forceNotAFlutterProject(std::move(message)); });
     co_await std::move(opening);
@@ -211,38 +248,84 @@ QCoro::Task<std::optional<StartFormValues>> projectValues(CommandContext &contex
         co_return std::nullopt;
     }
     StartFormValues values = form.values();
-    if (!applyOptions(context.parser, values)) {
+    // Without the service's list the form passes over .tarnix's version: taken as written.
+    const std::optional<QString> projectFlutter = StartSettings::projectValue(folder, QStringLiteral("flutter"));
+    if (!online && projectFlutter) {
+        values.selectFlutterVersion(*projectFlutter);
+        values.flutterVersionSource = FlutterVersionSource::tarnixFile;
+    }
+    if (!applyOptions(context.parser, values) || !StartSettings::check(folder, values, context.parser)) {
         failure = ExitCode::usage;
         co_return std::nullopt;
     }
     co_return values;
 }
 
+// The files of the project that look like keys or credentials, which travel with it.
+QCoro::Task<QStringList> secretLookingFiles(QString folder)
+{
+    ProjectArchive archive(folder, IgnoreRules::read(folder));
+    const std::optional<ProjectListing> listing = co_await archive.list();
+    co_return listing ? listing->secretFiles : QStringList();
+}
+
+// Whether the build can go on after signing in: a dry run goes on without a
+// credential or the service, checking what it can here.
+QCoro::Task<std::optional<bool>> signIn(bool dryRun, int &failure)
+{
+    const int signedIn = co_await useCredential(dryRun ? CredentialNeed::optional : CredentialNeed::required);
+    if (signedIn == ExitCode::success)
+        co_return true;
+    if (!dryRun) {
+        failure = signedIn;
+        co_return std::nullopt;
+    }
+    Console::error(locator().get<L10n>().cliDryRunOffline());
+    co_return false;
+}
+
 QCoro::Task<int> build(CommandContext &context)
 {
     const L10n &l10n = locator().get<L10n>();
-    const QStringList arguments = context.parser.positionalArguments();
-    if (arguments.size() > 1) {
-        Console::error(l10n.cliOneArgument(QStringLiteral("FOLDER")));
-        co_return ExitCode::usage;
-    }
-    const QString folder = QDir::cleanPath(QFileInfo(arguments.value(0, QStringLiteral("."))).absoluteFilePath());
+    const QString folder = QDir::cleanPath(QFileInfo(context.argument(0, QStringLiteral("."))).absoluteFilePath());
     if (!QFileInfo(folder).isDir()) {
         Console::error(l10n.cliNoFolder(folder));
         co_return ExitCode::local;
     }
+    const std::optional<WaitLimits> limits = waitLimits(context.parser);
+    if (!limits)
+        co_return ExitCode::usage;
+    const bool dryRun = context.parser.isSet(dryRunOption);
+    int failure = ExitCode::success;
+    std::optional<QString> type;
+    const bool typeNamed =
+        context.parser.isSet(typeOption) || StartSettings::projectValue(folder, QStringLiteral("build-type"));
+    if (!typeNamed && !dryRun) {
+        type = askBuildType(context, failure);
+        if (!type)
+            co_return failure;
+    }
+    const std::optional<bool> online = co_await signIn(dryRun, failure);
+    if (!online)
+        co_return failure;
 
     ProgressLine progress(context.stderrIsTerminal);
-    TerminalStartQuestions questions(progress);
-    int failure = ExitCode::success;
-    auto reading = projectValues(context, folder, questions, failure);
-    const std::optional<StartFormValues> values = co_await std::move(reading);
+    TerminalStartQuestions questions(context.dialogs, progress);
+    auto reading = projectValues(context, folder, *online, questions, failure);
+    std::optional<StartFormValues> values = co_await std::move(reading);
     if (!values)
         co_return failure;
-    if (context.parser.isSet(dryRunOption)) {
-        auto listing = printDryRun(folder, context.json);
+    if (type)
+        values->selectBuildType(*type);
+    if (!context.json)
+        StartSettings::print(*values);
+    if (dryRun) {
+        auto listing = printDryRun(folder, context.json, StartSettings::json(*values));
         co_return co_await std::move(listing);
     }
+    const QStringList secrets = co_await secretLookingFiles(folder);
+    for (const QString &secret : secrets)
+        Console::error(l10n.cliLooksSecret(secret));
 
     BuildStart start(questions);
     bool interrupted = false;
@@ -278,10 +361,11 @@ QCoro::Task<int> build(CommandContext &context)
     }
     const Build &started = *outcome.build;
     Console::error(l10n.cliStarted(started.key.value_or(QString())));
+    const StartedBuild record{StartSettings::json(*values), secrets};
     if (context.parser.isSet(waitOption))
-        co_return co_await followBuild(context, started);
+        co_return co_await followBuild(context, started, *limits, record);
     if (context.json)
-        printJson(buildJson(started));
+        printJson(startedJson(started, record));
     else
         Console::out(started.key.value_or(QString()));
     co_return ExitCode::success;
@@ -291,5 +375,9 @@ QCoro::Task<int> build(CommandContext &context)
 
 QList<Command> buildCommands()
 {
-    return {{QStringLiteral("build"), locator().get<L10n>().cliBuildSummary(), true, declareBuild, build}};
+    return {{.name = QStringLiteral("build"),
+             .summary = locator().get<L10n>().cliBuildSummary(),
+             .authenticated = false, // signs in itself: a dry run needs no credential
+             .declare = declareBuild,
+             .run = build}};
 }

@@ -1,5 +1,7 @@
 #include "cli/console.h"
 
+#include "cli/safe_text.h"
+
 #include <cstdio>
 
 namespace {
@@ -13,11 +15,13 @@ void write(std::FILE *stream, const QByteArray &utf8)
 // Redrawn at most this often: a terminal is slower than a fast upload.
 constexpr auto redrawInterval = std::chrono::milliseconds(100);
 
+bool escapesDrawn = false;
+
 } // namespace
 
 void Console::out(const QString &text)
 {
-    write(stdout, text.toUtf8() + '\n');
+    write(stdout, safeText(text).toUtf8() + '\n');
 }
 
 void Console::outRaw(const QByteArray &utf8)
@@ -27,11 +31,26 @@ void Console::outRaw(const QByteArray &utf8)
 
 void Console::error(const QString &text)
 {
-    write(stderr, text.toUtf8() + '\n');
+    write(stderr, safeText(text).toUtf8() + '\n');
+}
+
+void Console::errorRaw(const QByteArray &utf8)
+{
+    write(stderr, utf8);
+}
+
+void Console::setDrawsEscapes(bool draws)
+{
+    escapesDrawn = draws;
+}
+
+bool Console::drawsEscapes()
+{
+    return escapesDrawn;
 }
 
 ProgressLine::ProgressLine(bool terminal)
-    : m_terminal(terminal)
+    : m_terminal(terminal && Console::drawsEscapes())
 {
 }
 
@@ -55,7 +74,7 @@ void ProgressLine::show(const QString &phase, const QString &detail)
     m_lastDrawn = now;
     m_drawn = true;
     // Back to the line's start, and the line cleared.
-    write(stderr, "\r\x1b[2K" + (detail.isEmpty() ? phase : detail).toUtf8());
+    write(stderr, "\r\x1b[2K" + safeText(detail.isEmpty() ? phase : detail).toUtf8());
 }
 
 void ProgressLine::finish()

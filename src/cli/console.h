@@ -5,12 +5,18 @@
 #include <chrono>
 
 // Standard output carries results only (text or one JSON document); messages and
-// progress go to standard error.
+// progress go to standard error. Lines pass safeText: texts from the service or a
+// project carry no escape sequence to the terminal.
 namespace Console {
 
 void out(const QString &text); // a line
-void outRaw(const QByteArray &utf8); // as is
+void outRaw(const QByteArray &utf8); // as is: JSON, or drawing of our own
 void error(const QString &text); // a line
+void errorRaw(const QByteArray &utf8); // as is: a prompt, or drawing of our own
+
+// Whether standard error draws escape sequences; set once at start.
+void setDrawsEscapes(bool draws);
+bool drawsEscapes();
 
 } // namespace Console
 

@@ -70,7 +70,7 @@ void printListing(const ProjectListing &listing)
 
 } // namespace
 
-QCoro::Task<int> printDryRun(QString folder, bool json)
+QCoro::Task<int> printDryRun(QString folder, bool json, QJsonObject settings)
 {
     ProjectArchive archive(folder, IgnoreRules::read(folder));
     const std::optional<ProjectListing> listing = co_await archive.list();
@@ -80,9 +80,11 @@ QCoro::Task<int> printDryRun(QString folder, bool json)
         Console::error(*problem);
         co_return ExitCode::local;
     }
-    if (json)
-        printJson(listingJson(*listing));
-    else
+    if (json) {
+        QJsonObject document = listingJson(*listing);
+        document.insert(QStringLiteral("settings"), settings);
+        printJson(document);
+    } else
         printListing(*listing);
     co_return ExitCode::success;
 }

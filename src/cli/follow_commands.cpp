@@ -2,6 +2,7 @@
 #include "builds/follow/build_follower.h"
 #include "builds/log_line_store.h"
 #include "cli/build_following.h"
+#include "cli/build_records.h"
 #include "cli/command.h"
 #include "cli/console.h"
 #include "cli/exit_code.h"
@@ -15,18 +16,19 @@ namespace {
 const QCommandLineOption followOption(QStringLiteral("follow"));
 
 // The build's record in lines for people.
-void printBuild(const Build &build)
+void printBuild(const Build &build, const std::optional<QString> &errorMessage)
 {
     const L10n &l10n = locator().get<L10n>();
     const QList<std::pair<QString, std::optional<QString>>> rows{
         {l10n.buildDetailName(), build.name},
         {l10n.cliKeyLabel(), build.key},
         {l10n.buildDetailStatus(), build.status ? build.status : build.statusCode},
-        {l10n.buildDetailBuildType(), build.buildType},
+        {l10n.buildDetailBuildType(), buildTypeCode(build.buildType)},
         {l10n.buildDetailApp(), build.application},
         {l10n.buildDetailFlutterVersion(), build.flutterVersion},
         {l10n.buildDetailCreator(), build.creator},
         {l10n.cliFinished(), build.finishTimeFormatted()},
+        {l10n.cliErrorLabel(), errorMessage},
     };
     for (const auto &[label, value] : rows) {
         if (value)
@@ -36,47 +38,61 @@ void printBuild(const Build &build)
 
 QCoro::Task<int> logs(CommandContext &context)
 {
-    const std::optional<QString> key = singleArgument(context.parser, buildKeyName());
-    if (!key)
-        co_return ExitCode::usage;
+    const QString key = context.argument(0);
     if (context.parser.isSet(followOption)) {
-        const auto response = co_await BuildServices::fetchBuild(*key);
+        const std::optional<WaitLimits> limits = waitLimits(context.parser);
+        if (!limits)
+            co_return ExitCode::usage;
+        const auto response = co_await BuildServices::fetchBuild(key);
         if (response.error)
             co_return reportFailure(response);
-        co_return co_await followBuild(context, *response.data);
+        co_return co_await followBuild(context, *response.data, *limits);
     }
     LogLineStore log;
-    const auto response = co_await BuildServices::getLogs(*key, log);
+    const auto response = co_await BuildServices::getLogs(key, log);
     if (response.error)
         co_return reportFailure(response);
-    LogPrinter(log).printRest();
+    LogPrinter(log, context.json ? LogPrinter::Form::jsonLines : LogPrinter::Form::text, LogPrinter::Stream::output)
+        .printRest();
     co_return ExitCode::success;
 }
 
-// Asks `request` about the build KEY and prints the build it answers with.
-QCoro::Task<int> printBuildAnswer(CommandContext &context, QCoro::Task<APIResponse<Build>> (*request)(QString))
+void printBuildRecord(const CommandContext &context, const Build &build,
+                      const std::optional<QString> &errorMessage = std::nullopt)
 {
-    const std::optional<QString> key = singleArgument(context.parser, buildKeyName());
-    if (!key)
-        co_return ExitCode::usage;
-    const auto response = co_await request(*key);
-    if (response.error)
-        co_return reportFailure(response);
     if (context.json)
-        printJson(buildJson(*response.data));
+        printJson(buildJson(build, errorMessage));
     else
-        printBuild(*response.data);
-    co_return ExitCode::success;
+        printBuild(build, errorMessage);
 }
 
 QCoro::Task<int> status(CommandContext &context)
 {
-    return printBuildAnswer(context, BuildServices::fetchBuild);
+    const auto response = co_await fetchBuildRecord(context.argument(0));
+    if (response.error)
+        co_return reportFailure(response);
+    printBuildRecord(context, response.data->build, response.data->errorMessage);
+    co_return ExitCode::success;
 }
 
+// Stopping a build that has already ended is no failure: it is where it was asked to be.
 QCoro::Task<int> stop(CommandContext &context)
 {
-    return printBuildAnswer(context, BuildServices::buildStop);
+    const QString key = context.argument(0);
+    const auto response = co_await BuildServices::buildStop(key);
+    if (!response.error) {
+        printBuildRecord(context, *response.data);
+        co_return ExitCode::success;
+    }
+    if (response.statusCode >= 400 && response.statusCode < 500 && response.statusCode != 401) {
+        const auto current = co_await BuildServices::fetchBuild(key);
+        if (!current.error && isFinalStatus(current.data->statusCode)) {
+            Console::error(locator().get<L10n>().cliAlreadyEnded(key, current.data->statusCode.value_or(QString())));
+            printBuildRecord(context, *current.data);
+            co_return ExitCode::success;
+        }
+    }
+    co_return reportFailure(response);
 }
 
 } // namespace
@@ -85,15 +101,19 @@ QList<Command> followCommands()
 {
     const L10n &l10n = locator().get<L10n>();
     return {
-        {QStringLiteral("logs"), l10n.cliLogsSummary(), true,
-         [](QCommandLineParser &parser) {
-             declareBuildKey(parser);
-             QCommandLineOption follow = followOption;
-             follow.setDescription(locator().get<L10n>().cliFollowOptionHelp());
-             parser.addOption(follow);
-         },
-         logs},
-        {QStringLiteral("status"), l10n.cliStatusSummary(), true, declareBuildKey, status},
-        {QStringLiteral("stop"), l10n.cliStopSummary(), true, declareBuildKey, stop},
+        {.name = QStringLiteral("logs"),
+         .summary = l10n.cliLogsSummary(),
+         .declare =
+             [](CommandSyntax &syntax) {
+                 declareBuildKey(syntax);
+                 syntax.addOption(followOption, locator().get<L10n>().cliFollowOptionHelp());
+                 declareWaitLimits(syntax);
+             },
+         .run = logs},
+        {.name = QStringLiteral("status"),
+         .summary = l10n.cliStatusSummary(),
+         .declare = declareBuildKey,
+         .run = status},
+        {.name = QStringLiteral("stop"), .summary = l10n.cliStopSummary(), .declare = declareBuildKey, .run = stop},
     };
 }

@@ -2,6 +2,7 @@
 #include "apple_development/application_services.h"
 #include "apple_development/developer_account.h"
 #include "builds/build_services.h"
+#include "cli/build_records.h"
 #include "cli/command.h"
 #include "cli/console.h"
 #include "cli/exit_code.h"
@@ -51,17 +52,20 @@ QCoro::Task<int> printList(CommandContext &context, Fetch fetch, QStringList hea
 QCoro::Task<int> builds(CommandContext &context)
 {
     const L10n &l10n = locator().get<L10n>();
-    return printList<Build>(context, BuildServices::getBuilds,
-                            {l10n.cliKeyColumn(), l10n.cliStatusColumn(), l10n.cliTypeColumn(),
-                             l10n.cliApplicationColumn(), l10n.cliFinishedColumn(), l10n.cliNameColumn()},
-                            buildJson, [](const Build &build) {
-                                return QStringList{build.key.value_or(QString()),
-                                                   build.statusCode.value_or(QString()),
-                                                   build.buildType,
-                                                   build.application.value_or(QString()),
-                                                   build.finishTimeFormatted().value_or(QString()),
-                                                   build.name.value_or(QString())};
-                            });
+    return printList<BuildRecord>(
+        context, fetchBuildRecords,
+        {l10n.cliKeyColumn(), l10n.cliStatusColumn(), l10n.cliTypeColumn(), l10n.cliApplicationColumn(),
+         l10n.cliFinishedColumn(), l10n.cliNameColumn()},
+        [](const BuildRecord &record) { return buildJson(record.build, record.errorMessage); },
+        [](const BuildRecord &record) {
+            const Build &build = record.build;
+            return QStringList{build.key.value_or(QString()),
+                               build.statusCode.value_or(QString()),
+                               buildTypeCode(build.buildType),
+                               build.application.value_or(QString()),
+                               build.finishTimeFormatted().value_or(QString()),
+                               build.name.value_or(QString())};
+        });
 }
 
 QCoro::Task<int> apps(CommandContext &context)
@@ -99,15 +103,35 @@ QCoro::Task<int> teams(CommandContext &context)
                            });
 }
 
+// The versions the service offers, newest first: the one a build takes when nothing
+// chooses another.
+QCoro::Task<int> flutterVersions(CommandContext &context)
+{
+    const auto response = co_await BuildServices::getFlutterVersionList();
+    if (response.error)
+        co_return reportFailure(response);
+    if (context.json) {
+        printJson(QJsonObject{{"versions", QJsonArray::fromStringList(*response.data)},
+                              {"default_version", response.data->value(0)}});
+        co_return ExitCode::success;
+    }
+    for (const QString &version : *response.data)
+        Console::out(version);
+    co_return ExitCode::success;
+}
+
 } // namespace
 
 QList<Command> listCommands()
 {
     const L10n &l10n = locator().get<L10n>();
     return {
-        {QStringLiteral("builds"), l10n.cliBuildsSummary(), true, {}, builds},
-        {QStringLiteral("apps"), l10n.cliAppsSummary(), true, {}, apps},
-        {QStringLiteral("accounts"), l10n.cliAccountsSummary(), true, {}, accounts},
-        {QStringLiteral("teams"), l10n.cliTeamsSummary(), true, {}, teams},
+        {.name = QStringLiteral("builds"), .summary = l10n.cliBuildsSummary(), .run = builds},
+        {.name = QStringLiteral("apps"), .summary = l10n.cliAppsSummary(), .run = apps},
+        {.name = QStringLiteral("accounts"), .summary = l10n.cliAccountsSummary(), .run = accounts},
+        {.name = QStringLiteral("teams"), .summary = l10n.cliTeamsSummary(), .run = teams},
+        {.name = QStringLiteral("flutter-versions"),
+         .summary = l10n.cliFlutterVersionsSummary(),
+         .run = flutterVersions},
     };
 }

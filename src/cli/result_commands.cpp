@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QSaveFile>
+#include <QStorageInfo>
+#include <QTemporaryFile>
 
 #include <QCoroNetworkReply>
 
@@ -28,6 +30,7 @@ const QCommandLineOption fileOption(QStringLiteral("output"), QString(), QString
 // A download that sends nothing for this long is given up.
 constexpr int downloadSilenceLimit = 60'000;
 const QCommandLineOption applyOption(QStringLiteral("apply"));
+const QCommandLineOption allowPatchOption(QStringLiteral("allow-patch"));
 
 // The code drawn with half blocks, two rows of modules a line, dark on light
 // whatever the terminal's colours.
@@ -50,13 +53,35 @@ QString qrText(const QrModules &modules)
     return text;
 }
 
-// Writes what the signed `address` serves into `path`, which only a whole download
-// replaces. The address is its own credential: no token goes with it.
+// The host of a signed address: what a message may name of it.
+QString hostOf(const QString &address)
+{
+    return QUrl(address).host();
+}
+
+// Qt's words for a failed download, with the signed address (a credential while it
+// lasts) replaced by its host.
+QString withoutAddress(QString text, const QString &address)
+{
+    const QUrl url(address);
+    for (const QString &form : {address, url.toString(), url.toDisplayString(), QString::fromUtf8(url.toEncoded())}) {
+        if (!form.isEmpty())
+            text.replace(form, url.host());
+    }
+    if (!url.query().isEmpty())
+        text.replace(url.query(), QStringLiteral("…"));
+    return text;
+}
+
+// Writes what the signed `address` serves into `path`, which only a whole 2xx
+// answer replaces, after checking that the disk has room for it. The address is its
+// own credential: no token goes with it, and no message shows it.
 QCoro::Task<int> download(QString address, QString path)
 {
     const L10n &l10n = locator().get<L10n>();
+    const QString host = hostOf(address);
     if (!isWebAddress(address, isLocalEnvironment())) {
-        Console::error(l10n.cliServiceError(loggableAddress(address)));
+        Console::error(l10n.cliIpaAddressWrong(host));
         co_return ExitCode::service;
     }
     QSaveFile file(path);
@@ -66,16 +91,40 @@ QCoro::Task<int> download(QString address, QString path)
     }
     QNetworkRequest request{QUrl(address)};
     request.setTransferTimeout(downloadSilenceLimit);
+    // A redirect is a failure that names where it pointed, not a file to save.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     const std::unique_ptr<QNetworkReply> reply(networkAccess().get(request));
+    const auto status = [&reply] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
+    const auto successful = [&status] { return status() >= 200 && status() < 300; };
     bool written = true;
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
-                     [&] { written = written && file.write(reply->readAll()) >= 0; });
+    bool noRoom = false;
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&] {
+        const qint64 size = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (successful() && size > QStorageInfo(QFileInfo(path).absolutePath()).bytesAvailable()) {
+            noRoom = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
+        const QByteArray data = reply->readAll();
+        written = written && (!successful() || file.write(data) >= 0);
+    });
     co_await reply.get();
-    written = written && file.write(reply->readAll()) >= 0;
-    if (reply->error() != QNetworkReply::NoError) {
-        Console::error(l10n.cliServiceError(reply->errorString()));
+    if (noRoom) {
+        Console::error(l10n.cliNoRoom(QFileInfo(path).absolutePath()));
+        co_return ExitCode::local;
+    }
+    if (status() >= 300 && status() < 400) {
+        const QString target = reply->header(QNetworkRequest::LocationHeader).toUrl().host();
+        Console::error(l10n.cliDownloadFailed(host, l10n.cliDownloadRedirected(QString::number(status()), target)));
         co_return ExitCode::service;
     }
+    if (reply->error() != QNetworkReply::NoError || !successful()) {
+        const QString reason = status() ? QString::number(status()) : withoutAddress(reply->errorString(), address);
+        Console::error(l10n.cliDownloadFailed(host, reason));
+        co_return ExitCode::service;
+    }
+    written = written && file.write(reply->readAll()) >= 0;
     if (!written || !file.commit()) {
         Console::error(l10n.buildDetailResultWriteError(QFileInfo(path).fileName(), file.errorString()));
         co_return ExitCode::local;
@@ -85,71 +134,108 @@ QCoro::Task<int> download(QString address, QString path)
 
 QCoro::Task<int> ipa(CommandContext &context)
 {
-    const std::optional<QString> key = singleArgument(context.parser, buildKeyName());
-    if (!key)
-        co_return ExitCode::usage;
-    const auto response = co_await BuildServices::getIPA(*key);
+    const QString key = context.argument(0);
+    const auto response = co_await BuildServices::getIPA(key);
     if (response.error)
         co_return reportFailure(response);
     if (context.parser.isSet(fileOption)) {
-        const int downloaded = co_await download(*response.data, context.parser.value(fileOption));
-        if (downloaded != ExitCode::success || !context.json)
-            co_return downloaded;
+        const QString path = context.parser.value(fileOption);
+        const int downloaded = co_await download(*response.data, path);
+        if (downloaded == ExitCode::success && context.json)
+            printJson(QJsonObject{{"key", key}, {"path", QFileInfo(path).absoluteFilePath()}});
+        co_return downloaded;
     }
     if (context.json) {
-        printJson(QJsonObject{{"key", *key}, {"address", *response.data}});
+        printJson(QJsonObject{{"key", key}, {"address", *response.data}});
         co_return ExitCode::success;
     }
     // A signed address is a credential until it expires: not into a CI log.
     if (!context.stdoutIsTerminal || !context.stderrIsTerminal) {
-        Console::error(locator().get<L10n>().cliIpaNotPrinted(*key));
+        Console::error(locator().get<L10n>().cliIpaNotPrinted(key));
         co_return ExitCode::usage;
     }
     Console::out(*response.data);
-    Console::outRaw(qrText(qrModules(*response.data)).toUtf8());
+    if (Console::drawsEscapes())
+        Console::outRaw(qrText(qrModules(*response.data)).toUtf8());
     co_return ExitCode::success;
+}
+
+// Whether a file can be written into `folder`; says why not.
+bool writable(const QString &folder)
+{
+    QTemporaryFile probe(folder + QStringLiteral("/.tarnix-write-check-XXXXXX"));
+    if (probe.open())
+        return true;
+    Console::error(locator().get<L10n>().buildDetailResultWriteError(folder, probe.errorString()));
+    return false;
+}
+
+// The patch, downloaded into the project to be checked there, moves to `output`
+// once applied, or goes away without one.
+void keepPatch(const QString &patch, const std::optional<QString> &output)
+{
+    if (!output) {
+        QFile::remove(patch);
+        return;
+    }
+    const QString kept = *output + u'/' + QFileInfo(patch).fileName();
+    if (kept == patch)
+        return;
+    QFile::remove(kept);
+    if (!QFile::rename(patch, kept))
+        QFile::remove(patch);
 }
 
 QCoro::Task<int> changes(CommandContext &context)
 {
     const L10n &l10n = locator().get<L10n>();
-    const QStringList arguments = context.parser.positionalArguments();
+    const QString key = context.argument(0);
     const bool apply = context.parser.isSet(applyOption);
-    if (arguments.isEmpty() || arguments.size() > (apply ? 2 : 1)) {
-        Console::error(l10n.cliOneArgument(buildKeyName()));
-        co_return ExitCode::usage;
-    }
-    const QString key = arguments.first();
+    const bool outputGiven = context.parser.isSet(outputOption);
     // The patch goes where it applies: the project's folder.
-    const QString projectFolder = QFileInfo(arguments.value(1, QStringLiteral("."))).absoluteFilePath();
-    const QString output = context.parser.isSet(outputOption)
-                               ? QFileInfo(context.parser.value(outputOption)).absoluteFilePath()
-                               : projectFolder;
+    const QString projectFolder = QFileInfo(context.argument(1, QStringLiteral("."))).absoluteFilePath();
+    const QString output =
+        outputGiven ? QFileInfo(context.parser.value(outputOption)).absoluteFilePath() : projectFolder;
     for (const QString &folder : {output, projectFolder}) {
         if (!QFileInfo(folder).isDir()) {
             Console::error(l10n.cliNoFolder(folder));
             co_return ExitCode::local;
         }
+        if (!writable(folder))
+            co_return ExitCode::local;
     }
+    // Asked first so that a refused credential or an unknown build has its own code.
+    const auto build = co_await BuildServices::fetchBuild(key);
+    if (build.error)
+        co_return reportFailure(build);
     BuildResults results;
-    co_await results.downloadCode(key, output);
-    if (results.codeDownloadStatus() != CodeDownloadStatus::downloaded)
-        co_return ExitCode::service;
+    // Applied without --output, nothing of the results stays in the project.
+    if (!apply || outputGiven) {
+        co_await results.downloadCode(key, output);
+        if (results.codeDownloadStatus() != CodeDownloadStatus::downloaded)
+            co_return writable(output) ? ExitCode::service : ExitCode::local;
+    }
     co_await results.downloadPatch(key, apply ? projectFolder : output);
     if (results.patchStatus() != PatchStatus::downloaded)
         co_return ExitCode::service;
+    const QString patch = *results.patchFilePath();
     if (!apply) {
-        Console::out(*results.patchFilePath());
+        if (context.json)
+            printJson(QJsonObject{
+                {"key", key}, {"code_file", output + QStringLiteral("/source.zip")}, {"patch_file", patch}});
+        else
+            Console::out(patch);
         co_return ExitCode::success;
     }
+    context.dialogs.expect(QStringLiteral("--allow-patch"));
     co_await results.applyPatch();
-    if (results.patchStatus() == PatchStatus::applied)
+    const bool applied = results.patchStatus() == PatchStatus::applied;
+    keepPatch(patch, outputGiven ? std::optional(output) : std::nullopt);
+    if (context.json)
+        printJson(QJsonObject{{"key", key}, {"applied", applied}});
+    if (applied)
         co_return ExitCode::success;
-    if (const auto &question = context.dialogs.unanswered()) {
-        Console::error(l10n.cliNeedsYes(*question));
-        co_return ExitCode::usage;
-    }
-    co_return ExitCode::local;
+    co_return context.dialogs.stopped().value_or(ExitCode::local);
 }
 
 } // namespace
@@ -158,26 +244,25 @@ QList<Command> resultCommands()
 {
     const L10n &l10n = locator().get<L10n>();
     return {
-        {QStringLiteral("ipa"), l10n.cliIpaSummary(), true,
-         [](QCommandLineParser &parser) {
-             declareBuildKey(parser);
-             QCommandLineOption output = fileOption;
-             output.setDescription(locator().get<L10n>().cliIpaOutputOptionHelp());
-             parser.addOption(output);
-         },
-         ipa},
-        {QStringLiteral("changes"), l10n.cliChangesSummary(), true,
-         [](QCommandLineParser &parser) {
-             const L10n &l10n = locator().get<L10n>();
-             parser.addPositionalArgument(buildKeyName(), l10n.cliKeyArgumentHelp());
-             parser.addPositionalArgument(QStringLiteral("FOLDER"), l10n.cliApplyFolderHelp(),
-                                          QStringLiteral("[FOLDER]"));
-             QCommandLineOption output = outputOption;
-             output.setDescription(l10n.cliOutputOptionHelp());
-             QCommandLineOption applying = applyOption;
-             applying.setDescription(l10n.cliApplyOptionHelp());
-             parser.addOptions({output, applying});
-         },
-         changes},
+        {.name = QStringLiteral("ipa"),
+         .summary = l10n.cliIpaSummary(),
+         .declare =
+             [](CommandSyntax &syntax) {
+                 declareBuildKey(syntax);
+                 syntax.addOption(fileOption, locator().get<L10n>().cliIpaOutputOptionHelp());
+             },
+         .run = ipa},
+        {.name = QStringLiteral("changes"),
+         .summary = l10n.cliChangesSummary(),
+         .declare =
+             [](CommandSyntax &syntax) {
+                 const L10n &l10n = locator().get<L10n>();
+                 declareBuildKey(syntax);
+                 syntax.addArgument(QStringLiteral("FOLDER"), l10n.cliApplyFolderHelp(), true);
+                 syntax.addOption(outputOption, l10n.cliOutputOptionHelp());
+                 syntax.addOption(applyOption, l10n.cliApplyOptionHelp());
+                 syntax.addOption(allowPatchOption, l10n.cliAllowPatchOptionHelp());
+             },
+         .run = changes},
     };
 }

@@ -1,14 +1,17 @@
 #include "cli/service_failure.h"
 
 #include "cli/console.h"
+#include "cli/credentials.h"
 #include "cli/exit_code.h"
 #include "commons/locator.h"
+#include "commons/settings.h"
 #include "l10n/l10n.h"
 
 int reportServiceFailure(int statusCode, const QString &detail, const QMap<QString, QString> &errors)
 {
     const L10n &l10n = locator().get<L10n>();
     if (statusCode == 401) {
+        noteCredentialRefused();
         Console::error(l10n.cliCredentialRefused());
         return ExitCode::notSignedIn;
     }
@@ -17,6 +20,12 @@ int reportServiceFailure(int statusCode, const QString &detail, const QMap<QStri
         if (error.value() != detail)
             text += u'\n' + error.key() + QStringLiteral(": ") + error.value();
     }
-    Console::error(l10n.cliServiceError(text));
+    // No answer at all: the request layer's words say why (refused, unknown host,
+    // time-out, TLS); the address says where.
+    if (statusCode == 0)
+        Console::error(l10n.cliServiceUnreachable(settings().api, text));
+    else
+        Console::error(
+            l10n.cliServiceAnswered(settings().api, QString::number(statusCode) + QStringLiteral(": ") + text));
     return ExitCode::service;
 }

@@ -102,7 +102,7 @@ private:
     QString succeededAdHocBuild() const
     {
         for (const QJsonValue &build : tarnix({"builds", "--json"}).json().array()) {
-            if (build["build_type"].toString() == u"ad hoc" && build["status"].toString() == u"succeeded")
+            if (build["build_type"].toString() == u"ad-hoc" && build["status"].toString() == u"succeeded")
                 return build["key"].toString();
         }
         return {};
@@ -213,7 +213,8 @@ private slots:
         QFETCH(bool, save);
         ProjectFixture project;
         writeProject(project);
-        QStringList arguments{"build", project.folder(), "--flavor", "qa", "--mode", "debug"};
+        QStringList arguments{"build", project.folder(), "--type", "configuration", "--flavor",
+                              "qa",    "--mode",         "debug"};
         if (save)
             arguments << "--save";
         QCOMPARE(tarnix(arguments).exitCode, 0);
@@ -259,13 +260,18 @@ private slots:
     void interrupt_cancelsTheStart_leavesNoArchive_andNoBuild_data()
     {
         QTest::addColumn<bool>("whileUploading");
-        QTest::newRow("while packing") << false;
-        QTest::newRow("while uploading") << true;
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT while packing") << false << SIGINT;
+        QTest::newRow("SIGINT while uploading") << true << SIGINT;
+        QTest::newRow("SIGTERM while packing") << false << SIGTERM;
+        QTest::newRow("SIGTERM while uploading") << true << SIGTERM;
+        QTest::newRow("SIGHUP while packing") << false << SIGHUP;
     }
 
     void interrupt_cancelsTheStart_leavesNoArchive_andNoBuild()
     {
         QFETCH(bool, whileUploading);
+        QFETCH(int, signal);
         ProjectFixture project;
         writeProject(project, 200);
         const int builds = buildCount();
@@ -284,7 +290,7 @@ private slots:
             m_service.pause(); // the upload waits in the middle
             QVERIFY(waitFor("Uploading the project\n"));
         }
-        ::kill(pid_t(process.processId()), SIGINT);
+        ::kill(pid_t(process.processId()), signal);
         Run run = finish(process);
         m_service.resume();
         run.err.prepend(err);
@@ -300,7 +306,8 @@ private slots:
         writeProject(project);
         QProcess process;
         // A configuration build runs until it is stopped.
-        start(process, {"build", project.folder(), "--wait"}, environment("TARNIX_TOKEN", m_token));
+        start(process, {"build", project.folder(), "--type", "configuration", "--wait"},
+              environment("TARNIX_TOKEN", m_token));
         process.setReadChannel(QProcess::StandardError);
         QByteArray err;
         while (!err.contains(" started.\n") && process.waitForReadyRead(30000))
@@ -324,7 +331,9 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QByteArray>("named");
         QTest::newRow("publication number reused")
-            << QStringList{"build", "--type", "publication", "--build-number", "11"} << 2 << QByteArray("--yes");
+            << QStringList{"build", "--type", "publication", "--build-number", "11"} << 2
+            << QByteArray("--allow-published-build-number");
+        QTest::newRow("no build type") << QStringList{"build"} << 2 << QByteArray("--type");
         QTest::newRow("login") << QStringList{"login"} << 3 << QByteArray("TARNIX_API_KEY");
     }
 
@@ -409,19 +418,254 @@ private slots:
     {
         ProjectFixture project;
         writeProject(project);
-        const Run started = tarnix({"build", project.folder(), "--json"}); // a configuration build
+        const Run started = tarnix({"build", project.folder(), "--type", "configuration", "--json"});
         QCOMPARE(started.exitCode, 0);
         const QString key = keyOf(started);
         QTRY_COMPARE_WITH_TIMEOUT(tarnix({"status", key, "--json"}).json().object().value("status").toString(),
                                   QStringLiteral("config"), 20000);
         QCOMPARE(tarnix({"stop", key}).exitCode, 0);
 
-        const Run applied = tarnix({"changes", key, project.folder(), "--apply", "--yes"});
+        const Run applied = tarnix({"changes", key, project.folder(), "--apply", "--allow-patch"});
         QVERIFY2(applied.exitCode == 0, applied.err.constData());
-        QVERIFY(QFileInfo::exists(project.inProject("source.zip")));
+        // Applied without --output, nothing of the results stays in the project.
+        QVERIFY(!QFileInfo::exists(project.inProject("source.zip")));
+        QVERIFY(!QFileInfo::exists(project.inProject("tarnix.patch")));
         QFile pubspec(project.inProject("pubspec.yaml"));
         QVERIFY(pubspec.open(QIODevice::ReadOnly));
         QVERIFY(pubspec.readAll().contains("# iOS signing configured on a Tarnix machine."));
+    }
+
+    void helpAndVersion_neverRunTheCommand_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("printed");
+        QTest::newRow("--help-all is no option") << QStringList{"--help-all"} << 2 << QByteArray("help-all");
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << QByteArray("Usage: tarnix build [options] [FOLDER]");
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << QByteArray("Usage: tarnix build");
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << QByteArray("tarnix ");
+        QTest::newRow("-v") << QStringList{"-v"} << 0 << QByteArray("tarnix ");
+    }
+
+    void helpAndVersion_neverRunTheCommand()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, printed);
+        ProjectFixture project;
+        writeProject(project);
+        const int builds = buildCount();
+        const Run run =
+            tarnix(QStringList{"build", project.folder(), "--type", "ad-hoc", "--app", m_demoApplication} + arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2((run.out + run.err).contains(printed), (run.out + run.err).constData());
+        QCOMPARE(buildCount(), builds);
+    }
+
+    void helpCommands_describe_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("printed");
+        QTest::newRow("help") << QStringList{"help"} << QByteArray("Exit codes:");
+        QTest::newRow("help build") << QStringList{"help", "build"} << QByteArray("Usage: tarnix build");
+        QTest::newRow("help logs") << QStringList{"help", "logs"} << QByteArray("--timeout <DURATION>");
+        QTest::newRow("version") << QStringList{"version"} << QByteArray("tarnix ");
+        QTest::newRow("-v") << QStringList{"-v"} << QByteArray("tarnix ");
+    }
+
+    void helpCommands_describe()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, printed);
+        const Run run = tarnix(arguments);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(printed), run.out.constData());
+    }
+
+    void serviceOption_winsOverTheEnvironment()
+    {
+        QProcessEnvironment variables = environment("TARNIX_TOKEN", m_token);
+        variables.insert("TARNIX_BASE_URL", "http://127.0.0.1:1");
+        variables.insert("TARNIX_API_URL", "http://127.0.0.1:1");
+        QProcess process;
+        start(process, {"whoami", "--service", m_service.address()}, variables);
+        const Run run = finish(process);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+    }
+
+    void nonInteractive_aQuestionNamesItsTextAndOption()
+    {
+        ProjectFixture project; // no pubspec.yaml: not a Flutter project
+        ProjectFixture::writeFile(project.inProject("lib/main.dart"), ProjectFixture::text(100));
+        const int builds = buildCount();
+        const QStringList arguments{"build", project.folder(), "--type", "development", "--app", m_demoApplication};
+        const Run asked = tarnix(arguments);
+        QCOMPARE(asked.exitCode, 2);
+        QVERIFY2(asked.err.contains("flutter project") && asked.err.contains("--allow-not-flutter"),
+                 asked.err.constData());
+        QVERIFY(!asked.err.contains("(\"Error\")"));
+        QCOMPARE(buildCount(), builds);
+        const Run allowed = tarnix(arguments + QStringList{"--allow-not-flutter", "--dry-run"});
+        QVERIFY2(allowed.exitCode == 0, allowed.err.constData());
+    }
+
+    void login_withoutKeyring_saysSoBeforeAsking()
+    {
+        const Run run = tarnixAs({"login"}, QString(), QString());
+        QCOMPARE(run.exitCode, 3);
+        QVERIFY2(run.err.contains("TARNIX_API_KEY") && !run.err.contains("E-mail"), run.err.constData());
+    }
+
+    void exitCodes_followTheHelp_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("credential");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("extra argument") << QStringList{"builds", "failed"} << "TARNIX_TOKEN" << 2;
+        QTest::newRow("no JSON from login") << QStringList{"login", "--json"} << "TARNIX_TOKEN" << 2;
+        QTest::newRow("unknown JSON field") << QStringList{"builds", "--json=key,colour"} << "TARNIX_TOKEN" << 2;
+        QTest::newRow("changes, deleted API key") << QStringList{"changes", "somekey"} << "deleted" << 3;
+        QTest::newRow("bad --timeout") << QStringList{"logs", "KEY", "--follow", "--timeout", "soon"} << "TARNIX_TOKEN"
+                                       << 2;
+    }
+
+    void exitCodes_followTheHelp()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, credential);
+        QFETCH(int, exitCode);
+        QString variable = QStringLiteral("TARNIX_TOKEN");
+        QString value = m_token;
+        if (credential == u"deleted") {
+            const auto created = QCoro::waitFor(ProfileServices::createApiKey());
+            QVERIFY(!created.error && *created.data);
+            value = **created.data;
+            QVERIFY(!QCoro::waitFor(ProfileServices::deleteApiKey(value.left(8))).error);
+            variable = QStringLiteral("TARNIX_API_KEY");
+        }
+        QTemporaryDir folder;
+        QProcess process;
+        process.setWorkingDirectory(folder.path());
+        start(process, arguments, environment(variable, value));
+        const Run run = finish(process);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY(!run.err.isEmpty());
+    }
+
+    void stop_ofAStoppedBuild_succeeds()
+    {
+        ProjectFixture project;
+        writeProject(project);
+        const QString key = keyOf(tarnix({"build", project.folder(), "--type", "configuration", "--json"}));
+        QVERIFY(!key.isEmpty());
+        QCOMPARE(tarnix({"stop", key}).exitCode, 0);
+        const Run again = tarnix({"stop", key, "--json"});
+        QCOMPARE(again.exitCode, 0);
+        QCOMPARE(again.json().object().value("status").toString(), QStringLiteral("stopped"));
+    }
+
+    void json_isAContract()
+    {
+        const QString adHoc = succeededAdHocBuild();
+        QVERIFY(!adHoc.isEmpty());
+        const QJsonObject status = tarnix({"status", adHoc, "--json"}).json().object();
+        QCOMPARE(status.value("build_type").toString(), QStringLiteral("ad-hoc"));
+        QVERIFY(status.value("url").toString().endsWith("/api/v1/builds/" + adHoc + "/"));
+        const Run selected = tarnix({"status", adHoc, "--json", "key,status"});
+        QCOMPARE(selected.json().object().keys(), (QStringList{"key", "status"}));
+        const Run log = tarnix({"logs", adHoc, "--json"});
+        QCOMPARE(log.exitCode, 0);
+        const QList<QByteArray> lines = log.out.trimmed().split('\n');
+        QVERIFY(lines.size() > 1);
+        for (const QByteArray &line : lines)
+            QVERIFY2(QJsonDocument::fromJson(line).object().contains("text"), line.constData());
+        for (const QJsonValue &build : tarnix({"builds", "--json"}).json().array()) {
+            if (build["status"].toString() == u"failed")
+                QVERIFY2(!build["error_message"].toString().isEmpty(), QJsonDocument(build.toObject()).toJson());
+        }
+    }
+
+    void settings_thatNameNothing_failWithTheValidOnes_data()
+    {
+        QTest::addColumn<QByteArray>("projectFile");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("listed");
+        QTest::newRow(".tarnix flutter") << QByteArray("flutter=3.99.0\n") << QStringList{} << QByteArray("3.24.5");
+        QTest::newRow(".tarnix mode") << QByteArray("mode=relase\n") << QStringList{} << QByteArray("release");
+        QTest::newRow("--flutter") << QByteArray() << QStringList{"--flutter", "9.9.9"} << QByteArray("3.24.5");
+    }
+
+    void settings_thatNameNothing_failWithTheValidOnes()
+    {
+        QFETCH(QByteArray, projectFile);
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, listed);
+        ProjectFixture project;
+        writeProject(project);
+        if (!projectFile.isEmpty())
+            ProjectFixture::writeFile(project.inProject(".tarnix"), projectFile);
+        for (const QString &mode : {QStringLiteral("--dry-run"), QStringLiteral("--wait")}) {
+            const int builds = buildCount();
+            const Run run =
+                tarnix(QStringList{"build", project.folder(), "--type", "development", "--app", m_demoApplication, mode}
+                       + options);
+            QCOMPARE(run.exitCode, 2);
+            QVERIFY2(run.err.contains(listed), run.err.constData());
+            QCOMPARE(buildCount(), builds);
+        }
+    }
+
+    void dryRun_needsNoCredentialNorNetwork()
+    {
+        ProjectFixture project;
+        writeProject(project);
+        QProcessEnvironment variables = environment(QString(), QString());
+        variables.insert("TARNIX_BASE_URL", "http://127.0.0.1:1");
+        QProcess process;
+        start(process, {"build", project.folder(), "--dry-run", "--mode", "debug", "--json"}, variables);
+        const Run run = finish(process);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        const QJsonObject settings = run.json().object().value("settings").toObject();
+        QCOMPARE(settings.value("mode").toString(), QStringLiteral("debug"));
+        QCOMPARE(settings.value("flutter_version").toString(), QStringLiteral("3.24.5"));
+        QCOMPARE(settings.value("flutter_version_source").toString(), QStringLiteral("tarnix-file"));
+    }
+
+    void completion_offersFromTheCommandTable_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("--type after --service") << "tarnix --service http://127.0.0.1:8000 build --ty"
+                                                << "--type";
+        QTest::newRow("type values") << "tarnix build --type ad"
+                                     << "ad-hoc";
+        QTest::newRow("ipa --output") << "tarnix ipa KEY --out"
+                                      << "--output";
+        QTest::newRow("commands") << "tarnix flu"
+                                  << "flutter-versions";
+    }
+
+    void completion_offersFromTheCommandTable()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, offered);
+        // The bash script as installed, run by bash as a TAB would.
+        const Run script = tarnix({"completion", "bash"});
+        QCOMPARE(script.exitCode, 0);
+        QTemporaryDir folder;
+        QVERIFY(QFile::link(QStringLiteral(TARNIX_CLI_PATH), folder.filePath("tarnix")));
+        const QString program = QString::fromUtf8(script.out)
+                                + QStringLiteral("\nCOMP_WORDS=(%1)\nCOMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+                                                 "_tarnix\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n")
+                                      .arg(line);
+        QProcess bash;
+        QProcessEnvironment variables = environment(QString(), QString());
+        variables.insert("PATH", folder.path() + u':' + variables.value("PATH"));
+        bash.setProcessEnvironment(variables);
+        bash.start("bash", {"-c", program});
+        QVERIFY(bash.waitForFinished(20000));
+        const QStringList candidates = QString::fromUtf8(bash.readAllStandardOutput()).split(u'\n');
+        QVERIFY2(candidates.contains(offered), qPrintable(candidates.join(u' ')));
     }
 
     void usageErrors_exitTwo_data()

@@ -19,6 +19,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for file in bin/tarnix-desktop bin/tarnix-local-service bin/tarnix \
     share/man/man1/tarnix.1.gz share/bash-completion/completions/tarnix \
+    share/zsh/vendor-completions/_tarnix share/fish/vendor_completions.d/tarnix.fish \
     share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
     share/icons/hicolor/scalable/apps/$app.svg \
     share/doc/tarnix-desktop/copyright share/doc/tarnix-desktop/licenses/OFL.txt \
@@ -42,6 +43,9 @@ output=$("$prefix/bin/tarnix" --version)
 [ "$output" = "tarnix $version" ] || fail "tarnix --version printed '$output'"
 zcat "$prefix/share/man/man1/tarnix.1.gz" | grep -q '^\.SH EXIT STATUS' || fail "the manual page of tarnix"
 bash -n "$prefix/share/bash-completion/completions/tarnix" || fail "the bash completion of tarnix"
+# The installed scripts are the ones tarnix prints.
+"$prefix/bin/tarnix" completion bash | cmp -s - "$prefix/share/bash-completion/completions/tarnix" \
+    || fail "tarnix completion bash differs from the installed script"
 
 desktop-file-validate "$prefix/share/applications/$app.desktop" || fail "desktop entry"
 grep -qx "Exec=tarnix-desktop" "$prefix/share/applications/$app.desktop" || fail "the entry starts another program"

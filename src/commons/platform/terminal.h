@@ -13,13 +13,29 @@ enum class Stream { input, output, error };
 
 // Whether the stream is a terminal (rather than a file, a pipe or nothing).
 bool isTerminal(Stream stream);
-// One line typed on standard input with the echo off; none at the end of the input.
-std::optional<QString> readHiddenLine();
+
+// Readies the consoles of standard output and error for UTF-8 text; yields whether
+// standard error draws escape sequences (a terminal that understands them).
+bool prepareConsole();
+
+enum class Echo { shown, hidden };
+
+// One line typed on standard input, without its line end.
+struct TypedLine {
+    enum class End { typed, endOfInput, interrupted } end = End::typed;
+    QString text;
+};
+
+// Reads one line; Ctrl-C (and the signals that end the program) end the reading
+// as `interrupted` instead of being ignored until Enter.
+TypedLine readLine(Echo echo);
 
 } // namespace Terminal
 
-// Turns Ctrl-C (SIGINT) into `interrupted()` on the thread that made this object,
-// instead of ending the program, for as long as it lives. One at a time.
+// Turns Ctrl-C, termination and hang-up (SIGINT, SIGTERM, SIGHUP; on Windows the
+// console's Ctrl-C, Ctrl-Break and close events) into `interrupted()` on the thread
+// that made this object, instead of ending the program, for as long as it lives.
+// One at a time.
 class InterruptWatcher : public QObject {
     Q_OBJECT
 public:

@@ -1,8 +1,8 @@
 #include "commons/platform/terminal.h"
 
 #include <QMetaObject>
-#include <atomic>
 
+#include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -11,16 +11,45 @@
 
 namespace {
 
-// The watcher Ctrl-C goes to; the console calls the handler on a thread of its own.
+// The watcher the console's events go to; the console calls the handler on a thread
+// of its own.
 std::atomic<InterruptWatcher *> watcher = nullptr;
+// Set by the handler while a line is read: the read ends as interrupted.
+std::atomic<bool> reading = false;
+std::atomic<bool> readInterrupted = false;
+// Set once the watcher is gone, which is when the program has cleaned up.
+HANDLE cleanedUp = nullptr;
+
+// How long a closing console waits for the clean-up; Windows ends the process after
+// about five seconds anyway.
+constexpr DWORD closeGrace = 4500;
 
 BOOL WINAPI onControl(DWORD type)
 {
-    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT)
+    const bool closing = type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT || type == CTRL_SHUTDOWN_EVENT;
+    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT && !closing)
         return FALSE;
-    if (InterruptWatcher *target = watcher.load())
-        QMetaObject::invokeMethod(target, &InterruptWatcher::interrupted, Qt::QueuedConnection);
+    if (reading.load()) {
+        readInterrupted = true;
+        if (!closing)
+            return TRUE;
+    }
+    InterruptWatcher *target = watcher.load();
+    if (!target)
+        return FALSE;
+    QMetaObject::invokeMethod(target, &InterruptWatcher::interrupted, Qt::QueuedConnection);
+    // Returning from a close event ends the process: wait for the clean-up first.
+    if (closing && cleanedUp)
+        WaitForSingleObject(cleanedUp, closeGrace);
     return TRUE;
+}
+
+// Sets `flags` on the console mode of `handle`; false when it is no console or
+// refuses them.
+bool addConsoleMode(HANDLE handle, DWORD flags)
+{
+    DWORD mode = 0;
+    return GetConsoleMode(handle, &mode) != 0 && SetConsoleMode(handle, mode | flags) != 0;
 }
 
 } // namespace
@@ -32,22 +61,62 @@ bool Terminal::isTerminal(Stream stream)
     return GetConsoleMode(GetStdHandle(handles[int(stream)]), &mode) != 0;
 }
 
-std::optional<QString> Terminal::readHiddenLine()
+bool Terminal::prepareConsole()
+{
+    SetConsoleOutputCP(CP_UTF8);
+    SetConsoleCP(CP_UTF8);
+    addConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    return addConsoleMode(GetStdHandle(STD_ERROR_HANDLE), ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
+Terminal::TypedLine Terminal::readLine(Echo echo)
 {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD saved = 0;
     const bool console = GetConsoleMode(input, &saved) != 0;
-    if (console)
+    TypedLine result;
+    if (!console) {
+        std::string line;
+        if (!std::getline(std::cin, line))
+            result.end = TypedLine::End::endOfInput;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        result.text = QString::fromStdString(line);
+        return result;
+    }
+    if (echo == Echo::hidden)
         SetConsoleMode(input, saved & ~DWORD(ENABLE_ECHO_INPUT));
-    std::string line;
-    const bool read = bool(std::getline(std::cin, line));
-    if (console) {
+    readInterrupted = false;
+    reading = true;
+    const bool handlerAdded = SetConsoleCtrlHandler(onControl, TRUE) != 0;
+    std::wstring line;
+    for (;;) {
+        wchar_t unit = 0;
+        DWORD read = 0;
+        // Ctrl-C makes the read return early, with nothing or with an error.
+        const BOOL ok = ReadConsoleW(input, &unit, 1, &read, nullptr);
+        if (readInterrupted.load() || !ok) {
+            result.end = TypedLine::End::interrupted;
+            break;
+        }
+        if (read == 0) {
+            result.end = line.empty() ? TypedLine::End::endOfInput : TypedLine::End::typed;
+            break;
+        }
+        if (unit == L'\n')
+            break;
+        if (unit != L'\r')
+            line.push_back(unit);
+    }
+    reading = false;
+    if (handlerAdded)
+        SetConsoleCtrlHandler(onControl, FALSE);
+    if (echo == Echo::hidden) {
         SetConsoleMode(input, saved);
         std::fputc('\n', stderr);
     }
-    if (!read)
-        return std::nullopt;
-    return QString::fromStdString(line);
+    result.text = QString::fromStdWString(line);
+    return result;
 }
 
 struct InterruptWatcher::State { };
@@ -56,6 +125,10 @@ InterruptWatcher::InterruptWatcher(QObject *parent)
     : QObject(parent)
     , m_state(nullptr)
 {
+    if (!cleanedUp)
+        cleanedUp = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    else
+        ResetEvent(cleanedUp);
     watcher = this;
     SetConsoleCtrlHandler(onControl, TRUE);
 }
@@ -64,4 +137,6 @@ InterruptWatcher::~InterruptWatcher()
 {
     SetConsoleCtrlHandler(onControl, FALSE);
     watcher = nullptr;
+    if (cleanedUp)
+        SetEvent(cleanedUp);
 }
