@@ -1,8 +1,8 @@
 // A million build-log lines on one build's event stream of the local service:
-// `curl -N` reads the stream, then the client's stream client feeds the log
-// console (a shown window) as the build detail page does. Prints the time to
-// the last line of each and their ratio, the longest gap of a 10 ms timer while
-// the client reads, and the peak memory against the log's size.
+// `curl -N` writes the stream to a file in memory, then the client's stream
+// client feeds the log console (a shown window) as the build detail page does.
+// Prints the time to the last line of each and their ratio, the longest gap of a
+// 10 ms timer while the client reads, and the peak memory against the log's size.
 // Usage: bench_log_stream [lines, default 1000000]
 
 #include "app/setup_locator.h"
@@ -25,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -57,15 +58,19 @@ double processorSeconds(int who)
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// Seconds until curl has read the whole stream, or a negative number when it failed.
+// Seconds until curl has written the whole stream to a file in memory, or a
+// negative number when it failed. Keeping the bytes is the least a reader does.
 double curlSeconds(const QString &url, const QString &token, qint64 &bytes)
 {
+    const QTemporaryDir inMemory(QStringLiteral("/dev/shm/bench_log_stream-XXXXXX"));
+    if (!inMemory.isValid())
+        return -1;
     QProcess curl;
     QElapsedTimer timer;
     timer.start();
     // The token goes through standard input, never on a command line.
-    curl.start(QStringLiteral("curl"), {"-N", "-s", "-f", "-o", "/dev/null", "-w", "%{size_download}", "-H", "@-", "-H",
-                                        "Accept: text/event-stream", url});
+    curl.start(QStringLiteral("curl"), {"-N", "-s", "-f", "-o", inMemory.filePath("stream"), "-w", "%{size_download}",
+                                        "-H", "@-", "-H", "Accept: text/event-stream", url});
     curl.write("Authorization: JWT " + token.toUtf8() + "\n");
     curl.closeWriteChannel();
     if (!curl.waitForFinished(timeoutMs) || curl.exitCode() != 0)
@@ -192,8 +197,8 @@ int main(int argc, char *argv[])
     const double logMB = double(client.logBytes) / 1e6;
     std::printf("log: %lld lines, %.1f MB of text, %.1f MB on the stream\n", qlonglong(lines), logMB,
                 double(streamBytes) / 1e6);
-    std::printf("time to last line: curl %.2f s, client %.2f s, ratio %.2f (target <= 2)\n", curl, client.seconds,
-                client.seconds / curl);
+    std::printf("time to last line: curl writing to memory %.2f s, client %.2f s, ratio %.2f (target <= 2)\n", curl,
+                client.seconds, client.seconds / curl);
     // On a shared machine the wall times above depend on the load; the processor
     // times say what each reader itself cost.
     std::printf("processor time: curl %.2f s, client %.2f s (both threads of the client)\n", curlProcessor,

@@ -12,10 +12,31 @@
 #include "styles/theme.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+// Where start-up spends its time, in the developer log at debug level.
+class StartMarks {
+public:
+    StartMarks() { m_sinceMain.start(); }
+    void mark(const char *step) const
+    {
+        devLog(QStringLiteral("Start-up: %1 after %2 ms")
+                   .arg(QLatin1String(step), QString::number(double(m_sinceMain.nsecsElapsed()) / 1e6, 'f', 1)));
+    }
+
+private:
+    QElapsedTimer m_sinceMain;
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    const StartMarks start;
     QApplication application(argc, argv);
+    start.mark("application");
     setApplicationIdentity();
     if (!applyCommandLine(application))
         return 1;
@@ -23,6 +44,7 @@ int main(int argc, char *argv[])
         writeDevLogToFile(logFile);
 
     setupLocator();
+    start.mark("locator");
 
     const AppLocalizationDelegate localization;
     const QLocale locale = resolveLocale(QLocale::system(), AppLocalizationDelegate::supportedLocales());
@@ -30,11 +52,14 @@ int main(int argc, char *argv[])
     localization.load(locale);
 
     Theme::apply(application);
+    start.mark("theme");
     matchWindowFramesToTheme(application);
     installAccessibility();
 
     App app;
     registerDesktopPlatform(app.window());
+    start.mark("window built");
     app.show();
+    start.mark("window shown");
     return QApplication::exec();
 }

@@ -7,22 +7,40 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
 namespace {
 
-bool contains(QByteArrayView text, std::string_view part)
+// Whether `text` holds `part`, looked for by its byte at `anchor`: one that is
+// rare in build logs, so that memchr() passes over most of the text at once.
+// Looking at every byte instead cost more than all else the log takes.
+bool contains(QByteArrayView text, std::string_view part, size_t anchor)
 {
-    // The standard library's search is three times faster than Qt's on a long text.
-    return std::string_view(text.data(), size_t(text.size())).find(part) != std::string_view::npos;
+    if (size_t(text.size()) < part.size()) {
+        return false;
+    }
+    const char *const end = text.data() + text.size();
+    for (const char *from = text.data() + anchor; from < end;) {
+        const auto *found = static_cast<const char *>(std::memchr(from, part[anchor], size_t(end - from)));
+        if (!found) {
+            return false;
+        }
+        const char *const start = found - anchor;
+        if (size_t(end - start) >= part.size() && std::equal(part.begin(), part.end(), start)) {
+            return true;
+        }
+        from = found + 1;
+    }
+    return false;
 }
 
 // Each form that readsLikeError() knows holds one of these, so that text
 // without any is skipped at once.
 bool mayHoldError(QByteArrayView text)
 {
-    return contains(text, "rror:") || contains(text, " FAILED **") || contains(text, "\xE2\x9D\x8C");
+    return contains(text, "rror:", 4) || contains(text, " FAILED **", 8) || contains(text, "\xE2\x9D\x8C", 1);
 }
 
 // The lines that read like an error, kept to forms that compilers and xcodebuild
@@ -127,12 +145,21 @@ void LogLineStore::store(QByteArrayView utf8)
     }
     m_blocks.last().append(utf8);
     m_textSize += utf8.size();
-    for (qsizetype at = 0; (at = utf8.indexOf('\n', at)) >= 0; ++at) {
-        m_lineStarts.append(offset + at + 1);
+    const char *const begin = utf8.data();
+    const char *const end = begin + utf8.size();
+    qsizetype start = m_lineStarts.last();
+    for (const char *at = begin; (at = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)))); ++at) {
+        const qsizetype lineEnd = offset + (at - begin);
+        // Measured here unless it began before this text (then it is measured whole below).
+        if (start >= offset) {
+            const bool carriageReturn = at > begin && at[-1] == '\r';
+            m_longestLineSize = std::max(m_longestLineSize, lineEnd - start - qsizetype(carriageReturn));
+        }
+        start = lineEnd + 1;
+        m_lineStarts.append(start);
     }
-    for (qsizetype index = firstChanged; index < lineCount(); ++index) {
-        m_longestLineSize = std::max(m_longestLineSize, lineBytes(index).size());
-    }
+    m_longestLineSize =
+        std::max({m_longestLineSize, lineBytes(firstChanged).size(), lineBytes(lineCount() - 1).size()});
     // Complete lines never change again: look at each of them once, all the
     // new ones together first, and line by line only when an error may be there.
     const qsizetype complete = lineCount() - 1;

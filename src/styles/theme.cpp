@@ -1,15 +1,14 @@
 #include "styles/theme.h"
 
 #include "commons/dev_log.h"
-#include "commons/utils/woff_font.h"
 #include "styles/colors.h"
 #include "styles/text_styles.h"
 
 #include <QApplication>
 #include <QDirIterator>
-#include <QFile>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QResource>
 
 // The assets live in a static library, whose resources are not registered on their own.
 static void initAssets()
@@ -21,13 +20,14 @@ namespace {
 
 void loadBundledFonts()
 {
-    QDirIterator fonts(QStringLiteral(":/fonts"), {QStringLiteral("*.woff")});
+    QDirIterator fonts(QStringLiteral(":/fonts"), {QStringLiteral("*.ttf")});
     while (fonts.hasNext()) {
-        const QString file = fonts.next();
-        QFile woff(file);
-        const std::optional<QByteArray> font = woff.open(QIODevice::ReadOnly) ? unpackWoff(woff.readAll()) : std::nullopt;
-        if (!font || QFontDatabase::addApplicationFontFromData(*font) < 0)
-            qCWarning(tarnixDev).noquote() << "could not load font" << file;
+        const QResource font(fonts.next());
+        // Stored uncompressed (see assets.qrc), the fonts are read where they lie
+        // in the program: nothing is unpacked or copied at start.
+        const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char *>(font.data()), font.size());
+        if (QFontDatabase::addApplicationFontFromData(data) < 0)
+            qCWarning(tarnixDev).noquote() << "could not load font" << font.fileName();
     }
 }
 

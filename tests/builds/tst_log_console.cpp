@@ -35,11 +35,13 @@ QString numberedLines(int from, int to)
 struct ShownConsole {
     explicit ShownConsole(const QString &text)
     {
+        // Watched from the start: on a busy machine the frame may come while the window is exposed.
+        QSignalSpy refreshed(console.view(), &LogView::refreshed);
         store.append(text);
         console.resize(800, console.height());
         console.show();
         QVERIFY(QTest::qWaitForWindowExposed(&console));
-        settle();
+        QVERIFY(!refreshed.isEmpty() || refreshed.wait(1000));
     }
     // Waits for the pending appends to be shown.
     void settle()

@@ -48,6 +48,8 @@ private slots:
         QTest::newRow("a piece of line breaks only") << QStringList{"a", "\n\n"} << QStringList{"a", "", ""};
         QTest::newRow("carriage returns before breaks are not text")
             << QStringList{"a\r\nb\r", "\nc\rd"} << QStringList{"a", "b", "c\rd"};
+        QTest::newRow("the longest line inside a piece")
+            << QStringList{"ab", "c\nthe longest\r\nx\n", "yz"} << QStringList{"abc", "the longest", "x", "yz"};
         QTest::newRow("text beyond ASCII") << QStringList{"é✓\n", "日本", "語 ❌"} << QStringList{"é✓", "日本語 ❌"};
     }
     void pieces_becomeLines_anOpenLastLineContinues()
@@ -62,8 +64,7 @@ private slots:
         for (const QString &line : lines) {
             longest = std::max(longest, line.toUtf8().size());
         }
-        QVERIFY(store->longestLineSize() >= longest);
-        QVERIFY(store->longestLineSize() <= longest + 1); // a carriage return left in a line
+        QCOMPARE(store->longestLineSize(), longest);
     }
 
     void takeFrom_movesTheWholeLog_andEmptiesTheOther()
@@ -242,6 +243,8 @@ private slots:
         QTest::newRow("split across pieces")
             << QStringList{"ok\na.c:1:1: err", "or: x\nmore\n"} << std::optional<qsizetype>(1);
         QTest::newRow("the open last line") << QStringList{"ok\n** BUILD FAILED **"} << std::optional<qsizetype>(1);
+        QTest::newRow("a mark alone") << QStringList{"❌"} << std::optional<qsizetype>(0);
+        QTest::newRow("a summary cut short") << QStringList{"** BUILD FAILED *"} << none;
         QTest::newRow("warnings") << QStringList{"a.swift:1:2: warning: unused\n"} << none;
         QTest::newRow("error counts") << QStringList{"0 errors, 2 warnings\n"} << none;
         QTest::newRow("files named error") << QStringList{"Compiling error.swift\nerror_view.dart:1:1: note\n"} << none;

@@ -8,6 +8,7 @@
 #include "styles/colors.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPainter>
@@ -20,6 +21,11 @@ namespace {
 
 // About one frame of a 60 Hz screen: the appends of that time are shown at once.
 constexpr int frameMilliseconds = 16;
+// While lines flood in, painting them takes at most about an eighth of the
+// thread, which reads them in the rest: a frame that took long to paint puts the
+// next one off, up to this long.
+constexpr qint64 paintShare = 8;
+constexpr qint64 longestFrameMilliseconds = 50;
 constexpr int margin = 8;
 
 QColor matchColor()
@@ -56,11 +62,11 @@ LogView::LogView(const LogLineStore &store, QWidget *parent)
     Q_UNUSED(accessible)
 
     m_frame.setSingleShot(true);
-    m_frame.setInterval(frameMilliseconds);
     connect(&m_frame, &QTimer::timeout, this, &LogView::refresh);
     connect(&store, &LogLineStore::linesAppended, this, [this] {
         if (!m_frame.isActive()) {
-            m_frame.start();
+            m_frame.start(int(
+                std::clamp<qint64>(paintShare * m_lastPaintMilliseconds, frameMilliseconds, longestFrameMilliseconds)));
         }
     });
     connect(&store, &LogLineStore::wasReset, this, [this] {
@@ -203,6 +209,8 @@ LogView::TextPosition LogView::positionAt(const QPoint &point) const
 
 void LogView::paintEvent(QPaintEvent *)
 {
+    QElapsedTimer painting;
+    painting.start();
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), Colors::bottomStrip);
     const QFontMetricsF metrics(font());
@@ -235,6 +243,7 @@ void LogView::paintEvent(QPaintEvent *)
         painter.drawText(QPointF(margin - horizontalScrollBar()->value(), band.top() + metrics.ascent()),
                          shownText(text));
     }
+    m_lastPaintMilliseconds = painting.elapsed();
 }
 
 void LogView::selectAll()

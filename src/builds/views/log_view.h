@@ -70,6 +70,7 @@ private:
 
     const LogLineStore &m_store;
     QTimer m_frame;
+    qint64 m_lastPaintMilliseconds = 0;
     bool m_following = true;
     // Set while the view moves its own scroll bars, which is no user's scrolling.
     bool m_adjusting = false;

@@ -51,16 +51,37 @@ bool isLowSurrogate(char32_t value)
     return value >= 0xDC00 && value <= 0xDFFF;
 }
 
-void appendCodePoint(QByteArray &out, char32_t codePoint)
+// Writes the decoded text straight into room made for all of it beforehand:
+// decoding never lengthens a text (no escape stands for more bytes than it is
+// written with). Appending piece by piece cost more than the decoding itself.
+class Output {
+public:
+    explicit Output(char *at)
+        : m_at(at)
+    {
+    }
+    char *end() const { return m_at; }
+    void put(char byte) { *m_at++ = byte; }
+    void put(QByteArrayView bytes)
+    {
+        std::memcpy(m_at, bytes.data(), size_t(bytes.size()));
+        m_at += bytes.size();
+    }
+
+private:
+    char *m_at;
+};
+
+void appendCodePoint(Output &out, char32_t codePoint)
 {
     if (codePoint > 0x10FFFF)
         return; // not a character
     if (isHighSurrogate(codePoint) || isLowSurrogate(codePoint))
         codePoint = replacementCharacter;
     if (codePoint < 0x80)
-        out.append(char(codePoint));
+        out.put(char(codePoint));
     else
-        out.append(QStringView(QChar::fromUcs4(codePoint)).toUtf8());
+        out.put(QStringView(QChar::fromUcs4(codePoint)).toUtf8());
 }
 
 // Reads "{hex}" at `position`; the length consumed, or 0 when there is no such group.
@@ -95,22 +116,24 @@ qsizetype readUnicodeEscape(QByteArrayView text, qsizetype position, std::option
 
 void appendUnescaped(QByteArrayView text, QByteArray &out)
 {
-    out.reserve(out.size() + text.size());
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    Output decoded(out.data() + start);
     // A high surrogate waits here for the low one that may follow it (0: none).
     char32_t pendingHigh = 0;
     const auto flushPending = [&] {
         if (pendingHigh != 0)
-            appendCodePoint(out, pendingHigh);
+            appendCodePoint(decoded, pendingHigh);
         pendingHigh = 0;
     };
     qsizetype position = 0;
     while (position < text.size()) {
-        const auto *found = static_cast<const char *>(
-            std::memchr(text.data() + position, '\\', size_t(text.size() - position)));
+        const auto *found =
+            static_cast<const char *>(std::memchr(text.data() + position, '\\', size_t(text.size() - position)));
         const qsizetype backslash = found ? found - text.data() : text.size();
         if (backslash > position) {
             flushPending();
-            out.append(text.sliced(position, backslash - position));
+            decoded.put(text.sliced(position, backslash - position));
         }
         if (backslash + 1 >= text.size())
             break;
@@ -122,7 +145,7 @@ void appendUnescaped(QByteArrayView text, QByteArray &out)
             std::optional<char32_t> value;
             position = readUnicodeEscape(text, position, value);
             if (value && pendingHigh != 0 && isLowSurrogate(*value)) {
-                appendCodePoint(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (*value - 0xDC00));
+                appendCodePoint(decoded, 0x10000 + ((pendingHigh - 0xD800) << 10) + (*value - 0xDC00));
                 pendingHigh = 0;
                 continue;
             }
@@ -130,28 +153,28 @@ void appendUnescaped(QByteArrayView text, QByteArray &out)
             if (value && isHighSurrogate(*value))
                 pendingHigh = *value;
             else if (value)
-                appendCodePoint(out, *value);
+                appendCodePoint(decoded, *value);
             continue;
         }
         flushPending();
         switch (selector) {
         case 't':
-            out.append('\t');
+            decoded.put('\t');
             break;
         case 'r':
-            out.append('\r');
+            decoded.put('\r');
             break;
         case 'n':
-            out.append('\n');
+            decoded.put('\n');
             break;
         case 'f':
-            out.append('\f');
+            decoded.put('\f');
             break;
         case 'b':
-            out.append('\b');
+            decoded.put('\b');
             break;
         case 'v':
-            out.append('\v');
+            decoded.put('\v');
             break;
         case 'x':
             if (text.size() - position < 2) {
@@ -159,12 +182,13 @@ void appendUnescaped(QByteArrayView text, QByteArray &out)
                 break;
             }
             if (const auto value = hexValue(text.sliced(position, 2)))
-                appendCodePoint(out, *value);
+                appendCodePoint(decoded, *value);
             position += asciiPrefixLength(text.sliced(position, 2));
             break;
         default:
-            out.append(selector); // also a backslash itself
+            decoded.put(selector); // also a backslash itself
         }
     }
     flushPending();
+    out.truncate(decoded.end() - out.constData());
 }
