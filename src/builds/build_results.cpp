@@ -6,6 +6,7 @@
 #include "commons/dev_log.h"
 #include "commons/locator.h"
 #include "commons/platform/dialog_presenter.h"
+#include "commons/platform/free_space.h"
 #include "commons/platform/pickers.h"
 #include "commons/platform/toast_presenter.h"
 #include "commons/utils/file_replacement.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
-#include <QStorageInfo>
 
 #include <functional>
 
@@ -41,8 +41,9 @@ void showPlainToast(const QString &text)
     locator().get<ToastPresenter>().show({Toast::Kind::plain, {}, text, Toast::defaultDuration});
 }
 
-// One toast per field error; a file that could not be kept is told the same way.
-// A transport failure, which has neither, only re-enables the button.
+// One toast per field error; a file that could not be kept, or a failure without
+// field errors that says why (a connection that failed or could not be trusted,
+// a redirect), is told the same way.
 void reportFailure(const FileDownload &download)
 {
     if (!download.refusal.isEmpty()) {
@@ -50,6 +51,8 @@ void reportFailure(const FileDownload &download)
         showPlainToast(QStringLiteral("Error: ") + download.refusal);
         return;
     }
+    if (download.response.errors.isEmpty() && !download.response.detail.isEmpty())
+        showPlainToast(QStringLiteral("Error: ") + download.response.detail);
     for (const QString &message : download.response.errors)
         showPlainToast(QStringLiteral("Error: ") + message);
 }
@@ -58,10 +61,10 @@ void reportFailure(const FileDownload &download)
 // `folder`; empty when it fits or either size is unknown.
 QString noSpaceFor(const QString &fileName, qint64 size, const QString &folder)
 {
-    const QStorageInfo disk(folder);
-    if (size < 0 || !disk.isValid() || size <= disk.bytesAvailable())
+    const std::optional<qint64> free = size < 0 ? std::nullopt : freeSpace(folder);
+    if (!free || size <= *free)
         return {};
-    devWarning(QStringLiteral("%1: %2 bytes announced, %3 free").arg(fileName).arg(size).arg(disk.bytesAvailable()));
+    devWarning(QStringLiteral("%1: %2 bytes announced, %3 free").arg(fileName).arg(size).arg(*free));
     return locator().get<L10n>().buildDetailResultNoSpace(
         fileName, QLocale().formattedDataSize(size, 1, QLocale::DataSizeSIFormat));
 }

@@ -5,6 +5,8 @@
 #include "commons/dev_log.h"
 #include "commons/http/api_request.h"
 #include "commons/http/event_stream_client.h"
+#include "commons/locator.h"
+#include "l10n/l10n.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -130,10 +132,12 @@ QCoro::Task<APIResponse<QString>> getIPA(QString key)
     if (!response.data->isObject())
         co_return malformed<QString>(QStringLiteral("IPA address"));
     const QJsonValue url = response.data->toObject().value(u"url");
-    if (url.isUndefined() || url.isNull())
-        co_return APIResponse<QString>();
-    if (!url.isString())
+    if (!url.isString() && !url.isUndefined() && !url.isNull())
         co_return malformed<QString>(QStringLiteral("IPA address"));
+    if (url.toString().isEmpty()) {
+        devWarning(QStringLiteral("ERROR : no IPA address"));
+        co_return APIResponse<QString>::failure(locator().get<L10n>().buildDetailIpaMissing());
+    }
     co_return APIResponse<QString>::success(url.toString());
 }
 
@@ -164,8 +168,8 @@ QCoro::Task<APIResponse<qint64>> getLogs(QString key, LogLineStore &into)
         }
         return !state.malformed;
     }};
-    const auto response =
-        co_await APIRequest::getStreamed(buildPath(key, QStringLiteral("logs/")), std::move(body), &into, wholeLogLimit);
+    const auto response = co_await APIRequest::getStreamed(buildPath(key, QStringLiteral("logs/")), std::move(body),
+                                                           &into, wholeLogLimit);
     if (!decoding->store)
         co_return APIResponse<qint64>::failure(APIErrors::defaultError);
     if (decoding->malformed)

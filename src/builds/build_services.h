@@ -43,7 +43,7 @@ QCoro::Task<APIResponse<Build>> fetchBuild(QString key);
 QCoro::Task<APIResponse<Build>> buildStart(BuildStartRequest request);
 QCoro::Task<APIResponse<Build>> buildStop(QString key);
 QCoro::Task<APIResponse<BuildConnectModel>> buildConnect(QString key);
-// A success without data when the service gives no address.
+// A failure, with its text, when the service gives no address.
 QCoro::Task<APIResponse<QString>> getIPA(QString key);
 // The whole log, its escaped line breaks turned into real ones, written into
 // `into` as it arrives (it replaces what `into` held, whatever the outcome); the

@@ -136,18 +136,18 @@ private slots:
         QCOMPARE(store.textSize(), 0);
     }
 
-    void getIPA_addressMayBeAbsent_data()
+    void getIPA_answers_data()
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("error");
         QTest::addColumn<QString>("url");
         QTest::newRow("address") << QByteArray("{\"url\":\"https://x/app.ipa\"}") << false << "https://x/app.ipa";
-        QTest::newRow("no address") << QByteArray("{}") << false << "";
-        QTest::newRow("null address") << QByteArray(R"({"url":null})") << false << "";
+        QTest::newRow("no address") << QByteArray("{}") << true << "";
+        QTest::newRow("null address") << QByteArray(R"({"url":null})") << true << "";
         QTest::newRow("address not a text") << QByteArray(R"({"url":5})") << true << "";
     }
 
-    void getIPA_addressMayBeAbsent()
+    void getIPA_answers()
     {
         QFETCH(QByteArray, body);
         QFETCH(bool, error);

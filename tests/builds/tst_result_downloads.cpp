@@ -1,12 +1,14 @@
 // How result downloads reach the disk, against a programmable server on loopback:
 // streamed into place only when whole, links replaced, failures reported, and
-// the page going away mid-download.
+// the page going away mid-download; and an IPA answer without an address.
 
 #include "builds/build_results.h"
+#include "builds/build_services.h"
 #include "commons/http/network_access.h"
 #include "commons/locator.h"
 #include "dev_log_capture.h"
 #include "fake_platform.h"
+#include "hidden_mount_table.h"
 #include "test_http_server.h"
 #include "user/token_model.h"
 #include "system_traits.h"
@@ -142,11 +144,11 @@ private slots:
         QCOMPARE(seen.last().received, body.size());
     }
 
-    void failedDownload_leavesTheGoodFile_andAllowsAnotherTry_data()
+    void failedDownload_leavesTheGoodFile_saysWhy_andAllowsAnotherTry_data()
     {
         QTest::addColumn<Result>("result");
         QTest::addColumn<TestHttpServer::Reply>("reply");
-        QTest::addColumn<QStringList>("toasts");
+        QTest::addColumn<QString>("toastStart");
         const QByteArray body = largeBody();
         const TestHttpServer::Reply cut{
             200, "OK", body, "application/octet-stream", false, {}, TestHttpServer::Stall::none, 0, body.size() / 2};
@@ -156,21 +158,25 @@ private slots:
             TestHttpServer::json(400, "Bad Request", R"({"non_field_errors":["There is no result for this build."]})");
         const TestHttpServer::Reply redirect{302,          "Found", {},
                                              "text/plain", false,   {{"Location", "http://127.0.0.1:1/elsewhere"}}};
+        const QString service = QStringLiteral("127.0.0.1:%1").arg(m_server.port());
         for (const Result result : {Result::code, Result::patch}) {
             const char *name = result == Result::code ? "code" : "patch";
-            QTest::addRow("%s cut off", name) << result << cut << QStringList();
-            QTest::addRow("%s silent after its head", name) << result << silent << QStringList();
-            QTest::addRow("%s refused", name)
-                << result << refused << QStringList{"Error: There is no result for this build."};
-            QTest::addRow("%s redirected", name) << result << redirect << QStringList();
+            QTest::addRow("%s cut off", name) << result << cut << "Error: The connection to " + service + " failed: ";
+            QTest::addRow("%s silent after its head", name)
+                << result << silent << "Error: " + service + " did not answer in time. Please try again.";
+            QTest::addRow("%s refused", name) << result << refused << "Error: There is no result for this build.";
+            QTest::addRow("%s redirected", name)
+                << result << redirect
+                << "Error: " + service
+                       + " answered with a redirect (http://127.0.0.1:1/elsewhere), which the client does not follow.";
         }
     }
 
-    void failedDownload_leavesTheGoodFile_andAllowsAnotherTry()
+    void failedDownload_leavesTheGoodFile_saysWhy_andAllowsAnotherTry()
     {
         QFETCH(Result, result);
         QFETCH(TestHttpServer::Reply, reply);
-        QFETCH(QStringList, toasts);
+        QFETCH(QString, toastStart);
         networkAccess().setTransferTimeout(300);
         m_server.setReply("GET", endpoint(result), reply);
         writeFile(filePath(result), oldContent);
@@ -180,7 +186,8 @@ private slots:
 
         QCOMPARE(readAll(filePath(result)), oldContent);
         QCOMPARE(folderEntries(), QStringList{fileName(result)});
-        QCOMPARE(toastTexts(), toasts);
+        QCOMPARE(toastTexts().size(), 1);
+        QVERIFY2(toastTexts().first().startsWith(toastStart), qPrintable(toastTexts().first()));
         QVERIFY(isIdle(results, result));
         QVERIFY(!results.patchFilePath());
     }
@@ -254,6 +261,40 @@ private slots:
         QVERIFY(isIdle(results, result));
         QVERIFY2(log.contains(fileName(result) + ": " + QString::number(announced) + " bytes announced, "),
                  qPrintable(log.joined()));
+    }
+
+    void freeSpaceCheck_worksWhereTheMountTableDoesNotShowTheFolder()
+    {
+        if (const QString why = HiddenMountTable::unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+
+        const HiddenMountTable::Run run =
+            HiddenMountTable::runTestFunction("announcedSizeBeyondTheFreeSpace_isRefused_beforeAnythingIsWritten");
+
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+    }
+
+    void ipaAnswer_withoutAnAddress_isAFailureThatSaysSo_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("null") << QByteArray(R"({"url":null})");
+        QTest::newRow("absent") << QByteArray("{}");
+        QTest::newRow("empty") << QByteArray(R"({"url":""})");
+    }
+
+    void ipaAnswer_withoutAnAddress_isAFailureThatSaysSo()
+    {
+        QFETCH(QByteArray, answer);
+        m_server.setReply("GET", target("api/v1/builds/b1/ipa/"), TestHttpServer::json(200, "OK", answer));
+        BuildResults results;
+
+        const auto response = QCoro::waitFor(BuildServices::getIPA("b1"));
+        QCoro::waitFor(results.fetchIPA("b1"));
+
+        QVERIFY(response.error);
+        QVERIFY(!response.data);
+        QCOMPARE(response.detail, QStringLiteral("The service gave no IPA address for this build."));
+        QVERIFY(!results.ipaAddress()); // the panel stays empty
     }
 
     void resultsGone_whileDownloading_abandonTheTransfer_andKeepTheGoodFile_data() { addResultColumn(); }

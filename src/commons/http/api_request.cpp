@@ -4,11 +4,13 @@
 #include "commons/locator.h"
 #include "commons/settings.h"
 #include "commons/dev_log.h"
+#include "commons/http/connection_failure.h"
 #include "commons/http/network_access.h"
 #include "commons/platform/system_name.h"
 #include "commons/http/request_failure.h"
 #include "commons/http/token_source.h"
 #include "commons/http/upload_connection.h"
+#include "commons/utils/web_address.h"
 #include "l10n/l10n.h"
 
 #include <QJsonArray>
@@ -17,6 +19,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QSslError>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -36,9 +39,8 @@ using ReplyPointer = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 APIErrors kindOfNetworkError(QNetworkReply::NetworkError error)
 {
-    // Qt 6.4 ends a transfer that outlived its inactivity limit as cancelled, later
-    // versions as timed out; nothing else cancels a request of this layer.
-    if (error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError)
+    // Nothing but the inactivity limit cancels a request of this layer.
+    if (causeOf(error) == ConnectionCause::timedOut)
         return APIErrors::timeOutError;
     // Qt numbers the failures of the connection itself below 100.
     if (error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError)
@@ -53,13 +55,33 @@ bool isTransferFailure(QNetworkReply::NetworkError error)
     return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
+constexpr char tlsReasonProperty[] = "tarnixTlsReason";
+
+// Keeps Qt's reason for not trusting the connection, which the reply's own error
+// text buries after "SSL handshake failed", as the upload's connection gives it.
+void keepTlsReason(QNetworkReply &reply)
+{
+    QObject::connect(&reply, &QNetworkReply::sslErrors, &reply, [&reply](const QList<QSslError> &errors) {
+        if (!errors.isEmpty())
+            reply.setProperty(tlsReasonProperty, errors.first().errorString());
+    });
+}
+
+QString failureReason(const QNetworkReply &reply)
+{
+    const QString tlsReason = reply.property(tlsReasonProperty).toString();
+    return reply.error() == QNetworkReply::SslHandshakeFailedError && !tlsReason.isEmpty() ? tlsReason
+                                                                                           : reply.errorString();
+}
+
 // The answer of a finished reply with `body`. A failure without any HTTP status,
 // or one that cut the answer short after its status line, is thrown.
 HttpResponse answerOf(const QNetworkReply &reply, QByteArray body)
 {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || isTransferFailure(reply.error()))
-        throw RequestFailure{kindOfNetworkError(reply.error()), reply.errorString()};
+        throw connectionFailure(kindOfNetworkError(reply.error()), reply.url(), causeOf(reply.error()),
+                                failureReason(reply));
 
     HttpResponse response;
     response.statusCode = status.toInt();
@@ -83,6 +105,7 @@ RequestFailure tooLargeFailure(qint64 limit)
 QCoro::Task<HttpResponse> receive(QNetworkReply *rawReply, RequestLimits limits)
 {
     ReplyPointer reply(rawReply);
+    keepTlsReason(*reply);
     BoundedBody body(*reply, limits.maximumBodySize);
     // Ends with this frame, so that the deadline reaches nothing once it is gone.
     const QObject context;
@@ -101,7 +124,8 @@ QCoro::Task<HttpResponse> receive(QNetworkReply *rawReply, RequestLimits limits)
     if (body.tooLarge())
         throw tooLargeFailure(limits.maximumBodySize);
     if (late && reply->error() == QNetworkReply::OperationCanceledError)
-        throw RequestFailure{APIErrors::timeOutError, QStringLiteral("no whole answer within the overall limit")};
+        throw connectionFailure(APIErrors::timeOutError, reply->url(), ConnectionCause::timedOut,
+                                QStringLiteral("no whole answer within the overall limit"));
     co_return answerOf(*reply, body.takeBody());
 }
 
@@ -195,9 +219,8 @@ APIResponse<T> failureOf(const RequestFailure &failure)
 {
     devWarning(QStringLiteral("ERROR : %1 - %2").arg(apiErrorsText(failure.kind), failure.message));
     APIResponse<T> response = APIResponse<T>::failure(failure.kind);
-    // The service went silent or too slow: say so, since the screens show `detail` and would show nothing.
-    response.detail =
-        failure.kind == APIErrors::timeOutError ? locator().get<L10n>().requestTimedOutDetail() : failure.detail;
+    // The screens show `detail`, which would say nothing of a failure without an answer.
+    response.detail = failure.detail;
     return response;
 }
 
@@ -230,6 +253,19 @@ APIResponse<QJsonValue> failureFromStatus(const HttpResponse &response, const QJ
     auto failure = APIResponse<QJsonValue>::failure(std::move(detail), getErrorsDict(body));
     failure.statusCode = response.statusCode;
     return failure;
+}
+
+// A redirect is the answer, never followed, so that the token never travels to
+// another origin: a failure that tells where it pointed, without its query.
+APIResponse<QJsonValue> redirectFailure(const HttpResponse &response)
+{
+    const QUrl service(settings().api);
+    const QByteArray location = response.header("Location");
+    const QString target = location.isEmpty()
+                               ? QString::number(response.statusCode)
+                               : loggableAddress(service.resolved(QUrl(QString::fromUtf8(location))).toString());
+    return failureFromStatus(response, QJsonObject(),
+                             locator().get<L10n>().requestRedirected(hostAndPort(service), target));
 }
 
 QString detailOf(const QJsonValue &body)
@@ -321,7 +357,7 @@ QJsonValue decodeData(const HttpResponse &response)
     auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(response.body);
     if (decoder.hasError())
-        throw RequestFailure{APIErrors::formatError, QStringLiteral("body is not UTF-8")};
+        throw notServiceFailure(QStringLiteral("body is not UTF-8"));
     if (text.isEmpty())
         return QJsonObject();
 
@@ -330,7 +366,7 @@ QJsonValue decodeData(const HttpResponse &response)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson('[' + text.toUtf8() + ']', &parseError);
     if (parseError.error != QJsonParseError::NoError || document.array().size() != 1)
-        throw RequestFailure{APIErrors::formatError, QStringLiteral("body is not JSON")};
+        throw notServiceFailure(QStringLiteral("body is not JSON"));
     return document.array().first();
 }
 
@@ -376,6 +412,8 @@ QMap<QString, QString> getErrorsDict(const QJsonValue &body)
 
 APIResponse<QJsonValue> getAPIResponse(const HttpResponse &response)
 {
+    if (response.isRedirect())
+        return redirectFailure(response);
     const QJsonValue body = decodeData(response);
     if (response.isSuccess())
         return APIResponse<QJsonValue>::success(body);
@@ -413,6 +451,7 @@ QCoro::Task<APIResponse<qint64>> APIRequest::getStreamed(QString path, StreamedB
         const QNetworkRequest request = buildRequest(path, getHeaders(true));
         devLog(request.url().toString());
         ReplyPointer reply(networkAccess().get(request));
+        keepTlsReason(*reply);
         // Read no faster than the body takes it: otherwise the network backlog
         // decides how much memory a long download holds.
         reply->setReadBufferSize(streamedReadBufferSize);
@@ -435,13 +474,10 @@ QCoro::Task<APIResponse<qint64>> APIRequest::getStreamed(QString path, StreamedB
             // A connection that ends early can look like a finished answer: the size decides.
             const qint64 announced = announcedSize(*reply);
             if (announced >= 0 && announced != relay.received())
-                throw RequestFailure{APIErrors::socketError,
-                                     QStringLiteral("%1 of %2 bytes received").arg(relay.received()).arg(announced)};
+                throw connectionFailure(APIErrors::socketError, reply->url(), ConnectionCause::other,
+                                        QStringLiteral("%1 of %2 bytes received").arg(relay.received()).arg(announced));
             co_return APIResponse<qint64>::success(relay.received());
         }
-        if (response.isSuccess()) // a redirect, not followed: nothing came down
-            co_return APIResponse<qint64>::from(
-                failureFromStatus(response, QJsonObject(), QString::fromUtf8(response.reasonPhrase)));
         co_return APIResponse<qint64>::from(getAPIResponse(response));
     }(std::move(path), std::move(body), owner, maximumBodySize));
 }
@@ -492,6 +528,8 @@ QCoro::Task<APIResponse<QJsonValue>> APIRequest::multiPartRequest(QString path, 
         const QNetworkRequest request = buildRequest(path, getHeaders(true, true));
         MultipartBody body(multipartTexts(fields), files);
         const HttpResponse response = co_await sendMultipart(request, body, monitor);
+        if (response.isRedirect())
+            co_return redirectFailure(response);
         const QJsonValue answer = decodeData(response);
         if (response.isSuccess())
             co_return APIResponse<QJsonValue>::success(answer);

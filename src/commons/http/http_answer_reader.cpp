@@ -5,18 +5,10 @@
 namespace {
 
 constexpr qsizetype headLimit = 64 * 1024;
+// A service that keeps sending interim answers would hold the connection open
+// past the inactivity limit.
+constexpr int interimLimit = 16;
 const QByteArray lineEnd = QByteArrayLiteral("\r\n");
-
-// The values of every header called `name`, joined as one.
-QByteArray headerValue(const HttpResponse &answer, QByteArrayView name)
-{
-    QByteArray value;
-    for (const auto &[key, text] : answer.headers) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            value += (value.isEmpty() ? QByteArray() : QByteArrayLiteral(", ")) + text;
-    }
-    return value.trimmed();
-}
 
 // Digits only, no sign or blank, at most 15 of them; -1 otherwise.
 qint64 numberOf(QByteArrayView text, int base)
@@ -113,10 +105,16 @@ bool HttpAnswerReader::readHead()
         return false;
     }
     m_pending.remove(0, end + 4);
-    if (m_answer.statusCode < 200)
-        m_answer = {}; // an interim answer: the real one follows
-    else
+    if (m_answer.statusCode >= 200) {
         startBody();
+        return true;
+    }
+    // An interim answer: the real one follows.
+    m_answer = {};
+    if (++m_interimAnswers > interimLimit) {
+        stop(State::malformed);
+        return false;
+    }
     return true;
 }
 
@@ -150,13 +148,13 @@ bool HttpAnswerReader::parseHead(QByteArrayView head)
 
 void HttpAnswerReader::startBody()
 {
-    const QByteArray coding = headerValue(m_answer, "Transfer-Encoding").toLower();
+    const QByteArray coding = m_answer.header("Transfer-Encoding").toLower();
     if (!coding.isEmpty()) {
         // Chunks decide the size, whatever a Content-Length beside them says.
         m_part = coding.endsWith("chunked") ? Part::chunkLine : Part::closedBody;
         return;
     }
-    const QByteArray length = headerValue(m_answer, "Content-Length");
+    const QByteArray length = m_answer.header("Content-Length");
     if (!length.isEmpty()) {
         m_remaining = numberOf(length, 10);
         if (m_remaining < 0)

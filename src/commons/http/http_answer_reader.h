@@ -8,8 +8,9 @@
 // Reads one HTTP/1.1 answer as it comes off a connection: the status line and the
 // headers, then the body, framed by chunks, by its Content-Length or by the end of
 // the connection. Interim answers (1xx) are passed over. Bounded: a head or a
-// chunk line past 64 KiB makes the answer malformed, a body past `bodyLimit` (as
-// announced or as sent) too large; nothing more is taken once either is known.
+// chunk line past 64 KiB, or a 17th interim answer, makes the answer malformed,
+// a body past `bodyLimit` (as announced or as sent) too large; nothing more is
+// taken once either is known.
 class HttpAnswerReader {
 public:
     enum class State { reading, complete, malformed, tooLarge };
@@ -49,5 +50,6 @@ private:
     QByteArray m_pending;
     qsizetype m_searched = 0; // pending bytes already searched for the end of a head or line
     qint64 m_remaining = 0; // of the sized body or of the current chunk
+    int m_interimAnswers = 0;
     HttpResponse m_answer;
 };

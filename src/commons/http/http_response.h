@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QPair>
 
@@ -11,9 +12,18 @@ struct HttpResponse {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
 
-    bool isSuccess() const
+    // Only a 2xx: a redirect is never followed, and what it carries is not the answer asked for.
+    bool isSuccess() const { return statusCode / 100 == 2; }
+    bool isRedirect() const { return statusCode / 100 == 3; }
+
+    // The values of every header called `name`, joined as one.
+    QByteArray header(QByteArrayView name) const
     {
-        const int statusClass = statusCode / 100;
-        return statusClass == 2 || statusClass == 3;
+        QByteArray value;
+        for (const auto &[key, text] : headers) {
+            if (key.compare(name, Qt::CaseInsensitive) == 0)
+                value += (value.isEmpty() ? QByteArray() : QByteArrayLiteral(", ")) + text;
+        }
+        return value.trimmed();
     }
 };

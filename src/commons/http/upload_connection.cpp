@@ -1,7 +1,9 @@
 #include "commons/http/upload_connection.h"
 
+#include "commons/http/connection_failure.h"
 #include "commons/http/multipart_body.h"
 
+#include <QNetworkProxyFactory>
 #include <QSslSocket>
 #include <QTcpSocket>
 
@@ -38,7 +40,8 @@ UploadConnection::UploadConnection(QUrl url, QList<QPair<QByteArray, QByteArray>
     m_progress.setSingleShot(true);
     connect(&m_progress, &QTimer::timeout, this, &UploadConnection::reportProgress);
     connect(&m_inactivity, &QTimer::timeout, this, [this] {
-        fail(APIErrors::timeOutError, QStringLiteral("no byte moved either way within the inactivity limit"));
+        fail(connectionFailure(APIErrors::timeOutError, m_url, ConnectionCause::timedOut,
+                               QStringLiteral("no byte moved either way within the inactivity limit")));
     });
 }
 
@@ -46,6 +49,10 @@ void UploadConnection::start()
 {
     const bool secure = m_url.scheme() == u"https";
     m_socket = secure ? new QSslSocket(this) : new QTcpSocket(this);
+    // The proxy the access manager would take for this address (https_proxy for
+    // https, and no_proxy honoured): a socket asks with no scheme and gets none.
+    m_socket->setProxy(
+        QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(m_url)).value(0, QNetworkProxy(QNetworkProxy::NoProxy)));
     connect(m_socket, &QAbstractSocket::bytesWritten, this, &UploadConnection::written);
     connect(m_socket, &QIODevice::readyRead, this, &UploadConnection::received);
     connect(m_socket, &QAbstractSocket::disconnected, this, &UploadConnection::ended);
@@ -68,7 +75,7 @@ void UploadConnection::start()
 
 void UploadConnection::cancel()
 {
-    fail(APIErrors::defaultError, QStringLiteral("upload cancelled"));
+    fail(RequestFailure{APIErrors::defaultError, QStringLiteral("upload cancelled")});
 }
 
 void UploadConnection::sendHead()
@@ -101,7 +108,7 @@ void UploadConnection::feed()
             m_socket->write(m_piece.constData(), count);
         }
     } catch (const RequestFailure &failure) {
-        fail(failure.kind, failure.message);
+        fail(failure);
     }
     if (m_body.atEnd())
         m_piece = QByteArray();
@@ -144,7 +151,7 @@ bool UploadConnection::settle()
         finish();
         return true;
     case HttpAnswerReader::State::malformed:
-        fail(APIErrors::defaultError, QStringLiteral("the answer is not HTTP/1.1"));
+        fail(notServiceFailure(QStringLiteral("the answer is not HTTP/1.1")));
         return true;
     }
     Q_UNREACHABLE();
@@ -156,7 +163,8 @@ void UploadConnection::ended()
         return;
     m_reader.feed(m_socket->readAll());
     if (m_reader.state() == HttpAnswerReader::State::reading && m_reader.end() != HttpAnswerReader::State::complete)
-        return fail(APIErrors::socketError, QStringLiteral("the connection closed before the whole answer came"));
+        return fail(connectionFailure(APIErrors::socketError, m_url, ConnectionCause::other,
+                                      QStringLiteral("the connection closed before the whole answer came")));
     settle();
 }
 
@@ -169,15 +177,18 @@ void UploadConnection::failed()
     // A service that answers before taking the whole body may close the connection
     // under the upload: its answer stands.
     m_reader.feed(m_socket->readAll());
-    if (!settle())
-        fail(APIErrors::socketError, m_socket->errorString());
+    if (!settle()) {
+        const ConnectionCause cause = causeOf(m_socket->error());
+        fail(connectionFailure(cause == ConnectionCause::timedOut ? APIErrors::timeOutError : APIErrors::socketError,
+                               m_url, cause, m_socket->errorString()));
+    }
 }
 
-void UploadConnection::fail(APIErrors kind, const QString &message)
+void UploadConnection::fail(RequestFailure failure)
 {
     if (m_finished)
         return;
-    m_failure = RequestFailure{kind, message};
+    m_failure = std::move(failure);
     finish();
 }
 

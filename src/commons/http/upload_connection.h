@@ -21,6 +21,7 @@ class QAbstractSocket;
 // thread 16 KiB at a time, each piece a round trip between the two threads, which
 // is slow and slower still on a busy machine; here the body goes out in large
 // pieces as fast as the connection takes them, with at most two pieces held.
+// It goes through the proxy the access manager would take for the address.
 // Redirects are not followed: a 3xx is the answer.
 class UploadConnection : public QObject {
     Q_OBJECT
@@ -54,7 +55,7 @@ private:
     bool settle();
     void ended();
     void failed();
-    void fail(APIErrors kind, const QString &message);
+    void fail(RequestFailure failure);
     void finish();
 
     QUrl m_url;

@@ -139,6 +139,14 @@ private:
 
     void registerToken() { locator().registerSingleton(std::make_shared<TokenModel>(TokenModel{token})); }
 
+    // The service's address as the failures name it.
+    QString service() const { return QStringLiteral("127.0.0.1:%1").arg(m_server.port()); }
+    QString notService() const
+    {
+        return service() + QStringLiteral(" did not answer as a Tarnix service does: is it the service's address?");
+    }
+    QString timedOut() const { return service() + QStringLiteral(" did not answer in time. Please try again."); }
+
     // For one test, the server reads each upload at `bytes` every 20 ms (0: as it
     // comes) and keeps only the size of its body.
     auto readPaceOf(qint64 bytes)
@@ -219,7 +227,7 @@ private slots:
         QTest::newRow("200 text") << 200 << QByteArray(R"("line\\nnext")") << false << none << "" << Errors{}
                                   << QJsonValue(QStringLiteral("line\\nnext"));
         QTest::newRow("200 two values") << 200 << QByteArray("1],[2") << true << std::optional(APIErrors::formatError)
-                                        << "" << Errors{} << QJsonValue();
+                                        << notService() << Errors{} << QJsonValue();
         QTest::newRow("200 empty body") << 200 << QByteArray() << false << none << "" << Errors{}
                                         << QJsonValue(QJsonObject{});
         QTest::newRow("401 detail") << 401 << QByteArray(R"({"detail":"Signature has expired."})") << true << none
@@ -251,11 +259,14 @@ private slots:
             << 400 << QByteArray(R"({"email":[]})") << true << std::optional(APIErrors::defaultError) << "" << Errors{}
             << QJsonValue();
         QTest::newRow("500 html page") << 500 << QByteArray("<html><body>Server Error</body></html>") << true
-                                       << std::optional(APIErrors::formatError) << "" << Errors{} << QJsonValue();
+                                       << std::optional(APIErrors::formatError) << notService() << Errors{}
+                                       << QJsonValue();
         QTest::newRow("200 not json") << 200 << QByteArray("plain words") << true
-                                      << std::optional(APIErrors::formatError) << "" << Errors{} << QJsonValue();
+                                      << std::optional(APIErrors::formatError) << notService() << Errors{}
+                                      << QJsonValue();
         QTest::newRow("200 not utf-8") << 200 << QByteArray("{\"a\":\"\xC3\x28\"}") << true
-                                       << std::optional(APIErrors::formatError) << "" << Errors{} << QJsonValue();
+                                       << std::optional(APIErrors::formatError) << notService() << Errors{}
+                                       << QJsonValue();
     }
 
     void responses()
@@ -400,7 +411,7 @@ private slots:
 
         QVERIFY(response.error);
         QCOMPARE(response.errorType, std::optional(APIErrors::socketError));
-        QCOMPARE(response.detail, QString());
+        QCOMPARE(response.detail, service() + " refused the connection: is the service running at that address?");
     }
 
     void connectionDroppedWithoutAnswer_isSocketError()
@@ -412,40 +423,53 @@ private slots:
 
         QVERIFY(response.error);
         QCOMPARE(response.errorType, std::optional(APIErrors::socketError));
+        QVERIFY2(response.detail.startsWith("The connection to " + service() + " failed: "),
+                 qPrintable(response.detail));
     }
 
-    void redirect_isTheAnswer_andIsNeverFollowed_data()
+    void redirect_isAFailureThatSaysWhereItPointed_andIsNeverFollowed_data()
     {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("sameOrigin");
-        for (const QByteArray method : {"GET", "POST"}) {
+        QTest::addColumn<QByteArray>("body");
+        for (const QByteArray method : {"GET", "POST", "upload"}) {
             for (const int status : {301, 302, 307}) {
-                QTest::addRow("%s %d to another port", method.constData(), status) << method << status << false;
-                QTest::addRow("%s %d to the same origin", method.constData(), status) << method << status << true;
+                QTest::addRow("%s %d to another port", method.constData(), status)
+                    << method << status << false << QByteArray(R"({"key":"abc"})");
+                QTest::addRow("%s %d to the same origin, no body", method.constData(), status)
+                    << method << status << true << QByteArray();
             }
         }
     }
 
-    void redirect_isTheAnswer_andIsNeverFollowed()
+    void redirect_isAFailureThatSaysWhereItPointed_andIsNeverFollowed()
     {
         QFETCH(QByteArray, method);
         QFETCH(int, status);
         QFETCH(bool, sameOrigin);
+        QFETCH(QByteArray, body);
+        const bool upload = method == "upload";
+        const QByteArray sent = upload ? "POST" : method;
         TestHttpServer elsewhere;
         const QByteArray moved = target("api/v1/moved/");
-        elsewhere.setReply(method, moved, TestHttpServer::json(200, "OK", R"({"followed":true})"));
-        m_server.setReply(method, moved, TestHttpServer::json(200, "OK", R"({"followed":true})"));
+        elsewhere.setReply(sent, moved, TestHttpServer::json(200, "OK", R"({"followed":true})"));
+        m_server.setReply(sent, moved, TestHttpServer::json(200, "OK", R"({"followed":true})"));
         const QByteArray location = (sameOrigin ? m_server.address() : elsewhere.address()).toUtf8() + moved;
-        m_server.setReply(
-            method, target("api/v1/teams/"),
-            TestHttpServer::Reply{.status = status, .reason = "Moved", .headers = {{"Location", location}}});
+        m_server.setReply(sent, target("api/v1/builds/"),
+                          TestHttpServer::Reply{.status = status,
+                                                .reason = "Moved",
+                                                .body = body,
+                                                .headers = {{"Location", location + "?signature=SIGNED"}}});
 
-        const auto response = QCoro::waitFor(send(method, QStringLiteral("api/v1/teams/")));
+        const Outcome outcome = upload ? runTransfer(Transfer::upload, QStringLiteral("api/v1/builds/"))
+                                       : outcomeOf(QCoro::waitFor(send(method, QStringLiteral("api/v1/builds/"))));
 
-        // A 3xx is a success of its own, with its own (empty) body.
-        QVERIFY(!response.error);
-        QCOMPARE(*response.data, QJsonValue(QJsonObject{}));
+        QVERIFY(outcome.error);
+        QVERIFY(!outcome.errorType);
+        QCOMPARE(outcome.detail,
+                 service() + " answered with a redirect (" + location + "), which the client does not follow.");
+        QVERIFY(outcome.body.isEmpty());
         QCOMPARE(m_server.requests().size(), 1);
         QCOMPARE(m_server.requests().first().header("Authorization"), "JWT " + token);
         QVERIFY(elsewhere.requests().isEmpty());
@@ -477,7 +501,7 @@ private slots:
 
         QVERIFY(outcome.error);
         QCOMPARE(outcome.errorType, std::optional(APIErrors::timeOutError));
-        QCOMPARE(outcome.detail, QStringLiteral("The service did not answer in time. Please try again."));
+        QCOMPARE(outcome.detail, timedOut());
         QVERIFY(outcome.body.isEmpty());
     }
 
@@ -559,16 +583,19 @@ private slots:
         QVERIFY(m_server.requests().isEmpty());
     }
 
-    void upload_connectionRefusedOrDropped_isSocketError_data()
+    void upload_connectionRefusedOrDropped_isSocketError_thatNamesTheAddress_data()
     {
         QTest::addColumn<bool>("refused");
-        QTest::newRow("refused") << true;
-        QTest::newRow("dropped without an answer") << false;
+        QTest::addColumn<QString>("detailStart");
+        QTest::newRow("refused") << true
+                                 << service() + " refused the connection: is the service running at that address?";
+        QTest::newRow("dropped without an answer") << false << "The connection to " + service() + " failed: ";
     }
 
-    void upload_connectionRefusedOrDropped_isSocketError()
+    void upload_connectionRefusedOrDropped_isSocketError_thatNamesTheAddress()
     {
         QFETCH(bool, refused);
+        QFETCH(QString, detailStart);
         TestHttpServer::Reply drop;
         drop.dropConnection = true;
         m_server.setReply("POST", target("api/v1/builds/"), drop);
@@ -580,6 +607,7 @@ private slots:
 
         QVERIFY(outcome.error);
         QCOMPARE(outcome.errorType, std::optional(APIErrors::socketError));
+        QVERIFY2(outcome.detail.startsWith(detailStart), qPrintable(outcome.detail));
     }
 
     void upload_answer_isRead_howeverItIsFramed_data() { addFramingRows(); }
@@ -762,7 +790,7 @@ private slots:
 
         QVERIFY(outcome.error);
         QCOMPARE(outcome.errorType, std::optional(APIErrors::timeOutError));
-        QCOMPARE(outcome.detail, QStringLiteral("The service did not answer in time. Please try again."));
+        QCOMPARE(outcome.detail, timedOut());
         QCOMPARE(m_server.requests().size(), 1);
         QTRY_VERIFY(m_server.deliveries().value(0).ended);
         QVERIFY(m_server.deliveries().first().sent < m_server.deliveries().first().size);

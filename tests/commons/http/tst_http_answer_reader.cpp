@@ -61,6 +61,9 @@ private slots:
         QTest::newRow("after an interim answer")
             << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 201 Created\r\nContent-Length: 2\r\n\r\n{}") << false
             << 201 << QByteArray("Created") << QByteArray("{}");
+        QTest::newRow("after sixteen interim answers") << QByteArray("HTTP/1.1 102 Processing\r\n\r\n").repeated(16)
+                                                              + "HTTP/1.1 201 Created\r\nContent-Length: 2\r\n\r\n{}"
+                                                       << false << 201 << QByteArray("Created") << QByteArray("{}");
         QTest::newRow("a redirect, not followed")
             << QByteArray("HTTP/1.1 302 Found\r\nLocation: http://elsewhere/\r\nContent-Length: 0\r\n\r\n") << false
             << 302 << QByteArray("Found") << QByteArray();
@@ -121,6 +124,10 @@ private slots:
         QTest::newRow("chunk not ended by a line end")
             << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n[]xx") << false
             << State::malformed;
+        // Each would hold the connection open for as long as they keep coming.
+        QTest::newRow("a seventeenth interim answer") << QByteArray("HTTP/1.1 102 Processing\r\n\r\n").repeated(17)
+                                                             + "HTTP/1.1 201 Created\r\nContent-Length: 2\r\n\r\n{}"
+                                                      << false << State::malformed;
         QTest::newRow("head past 64 KiB")
             << "HTTP/1.1 200 OK\r\nX-Long: " + QByteArray(64 * 1024, 'a') << false << State::malformed;
         QTest::newRow("chunk line past 64 KiB")
