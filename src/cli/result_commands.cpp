@@ -5,8 +5,10 @@
 #include "cli/exit_code.h"
 #include "cli/json_records.h"
 #include "cli/service_failure.h"
+#include "commons/http/connection_failure.h"
 #include "commons/http/network_access.h"
 #include "commons/locator.h"
+#include "commons/platform/free_space.h"
 #include "commons/settings.h"
 #include "commons/utils/qr_modules.h"
 #include "commons/utils/web_address.h"
@@ -16,7 +18,6 @@
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QSaveFile>
-#include <QStorageInfo>
 #include <QTemporaryFile>
 
 #include <QCoroNetworkReply>
@@ -59,20 +60,6 @@ QString hostOf(const QString &address)
     return QUrl(address).host();
 }
 
-// Qt's words for a failed download, with the signed address (a credential while it
-// lasts) replaced by its host.
-QString withoutAddress(QString text, const QString &address)
-{
-    const QUrl url(address);
-    for (const QString &form : {address, url.toString(), url.toDisplayString(), QString::fromUtf8(url.toEncoded())}) {
-        if (!form.isEmpty())
-            text.replace(form, url.host());
-    }
-    if (!url.query().isEmpty())
-        text.replace(url.query(), QStringLiteral("…"));
-    return text;
-}
-
 // Writes what the signed `address` serves into `path`, which only a whole 2xx
 // answer replaces, after checking that the disk has room for it. The address is its
 // own credential: no token goes with it, and no message shows it.
@@ -100,7 +87,8 @@ QCoro::Task<int> download(QString address, QString path)
     bool noRoom = false;
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&] {
         const qint64 size = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (successful() && size > QStorageInfo(QFileInfo(path).absolutePath()).bytesAvailable()) {
+        const std::optional<qint64> room = freeSpace(QFileInfo(path).absolutePath());
+        if (successful() && room && size > *room) {
             noRoom = true;
             reply->abort();
         }
@@ -120,8 +108,14 @@ QCoro::Task<int> download(QString address, QString path)
         co_return ExitCode::service;
     }
     if (reply->error() != QNetworkReply::NoError || !successful()) {
-        const QString reason = status() ? QString::number(status()) : withoutAddress(reply->errorString(), address);
-        Console::error(l10n.cliDownloadFailed(host, reason));
+        if (!status()) {
+            // Names the host and port only: the address's query is its signature.
+            Console::error(connectionFailure(APIErrors::socketError, reply->url(), causeOf(reply->error()),
+                                             reply->errorString())
+                               .detail);
+            co_return ExitCode::service;
+        }
+        Console::error(l10n.cliDownloadFailed(host, QString::number(status())));
         co_return ExitCode::service;
     }
     written = written && file.write(reply->readAll()) >= 0;

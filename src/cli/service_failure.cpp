@@ -7,7 +7,7 @@
 #include "commons/settings.h"
 #include "l10n/l10n.h"
 
-int reportServiceFailure(int statusCode, const QString &detail, const QMap<QString, QString> &errors)
+int reportServiceFailure(int statusCode, const QString &detail, const QMap<QString, QString> &errors, bool answered)
 {
     const L10n &l10n = locator().get<L10n>();
     if (statusCode == 401) {
@@ -15,13 +15,15 @@ int reportServiceFailure(int statusCode, const QString &detail, const QMap<QStri
         Console::error(l10n.cliCredentialRefused());
         return ExitCode::notSignedIn;
     }
+    if (!answered && !detail.isEmpty()) {
+        Console::error(detail);
+        return ExitCode::service;
+    }
     QString text = detail.isEmpty() ? l10n.genericErrorTitle() : detail;
     for (auto error = errors.begin(); error != errors.end(); ++error) {
         if (error.value() != detail)
             text += u'\n' + error.key() + QStringLiteral(": ") + error.value();
     }
-    // No answer at all: the request layer's words say why (refused, unknown host,
-    // time-out, TLS); the address says where.
     if (statusCode == 0)
         Console::error(l10n.cliServiceUnreachable(settings().api, text));
     else

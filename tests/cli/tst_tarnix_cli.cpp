@@ -493,6 +493,24 @@ private slots:
         QVERIFY2(run.exitCode == 0, run.err.constData());
     }
 
+    void unreachableService_namesTheAddressAndTheCause_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("refused") << "http://127.0.0.1:1" << "127.0.0.1:1 refused the connection";
+        QTest::newRow("unknown host") << "http://no-such-host.invalid" << "no-such-host.invalid";
+    }
+
+    void unreachableService_namesTheAddressAndTheCause()
+    {
+        QFETCH(QString, service);
+        QFETCH(QString, cause);
+        const Run run = tarnix({"builds", "--service", service});
+        QCOMPARE(run.exitCode, 4);
+        QVERIFY2(run.err.contains(cause.toUtf8()), run.err.constData());
+        QVERIFY2(!run.err.contains("answered"), run.err.constData());
+    }
+
     void nonInteractive_aQuestionNamesItsTextAndOption()
     {
         ProjectFixture project; // no pubspec.yaml: not a Flutter project
