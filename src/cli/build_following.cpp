@@ -51,7 +51,7 @@ QCoro::Task<int> followBuild(CommandContext &context, Build build)
 {
     const L10n &l10n = locator().get<L10n>();
     const QString key = build.key.value_or(QString());
-    BuildFollower follower(build, false);
+    BuildFollower follower(build);
     std::optional<LogPrinter> printer;
     if (!context.json)
         printer.emplace(follower.logs());
@@ -59,6 +59,7 @@ QCoro::Task<int> followBuild(CommandContext &context, Build build)
     bool interrupted = false;
     QObject watching;
     QObject::connect(&follower, &BuildFollower::buildFetched, &watching, [&] { ended = follower.isFinished(); });
+    QObject::connect(&follower, &BuildFollower::refusedCredential, &watching, [&] { ended = true; });
     QObject::connect(&context.interrupts, &InterruptWatcher::interrupted, &watching, [&] { interrupted = true; });
     if (!follower.isFinished())
         follower.startLogsStream();
@@ -77,6 +78,10 @@ QCoro::Task<int> followBuild(CommandContext &context, Build build)
     }
     if (printer)
         printer->printRest();
+    if (follower.credentialRefused()) {
+        Console::error(l10n.cliCredentialRefused());
+        co_return ExitCode::notSignedIn;
+    }
     const Build &result = *follower.currentBuild();
     if (context.json)
         printJson(buildJson(result));
