@@ -140,7 +140,7 @@ QCoro::Task<int> followBuild(CommandContext &context, Build build, WaitLimits li
 {
     const L10n &l10n = locator().get<L10n>();
     const QString key = build.key.value_or(QString());
-    BuildFollower follower(build, false);
+    BuildFollower follower(build);
     // With --json the document alone is on standard output; the log goes beside it.
     LogPrinter printer(follower.logs(), LogPrinter::Form::text,
                        context.json ? LogPrinter::Stream::error : LogPrinter::Stream::output);
@@ -149,6 +149,7 @@ QCoro::Task<int> followBuild(CommandContext &context, Build build, WaitLimits li
     bool interrupted = false;
     QObject watching;
     QObject::connect(&follower, &BuildFollower::buildFetched, &watching, [&] { ended = follower.isFinished(); });
+    QObject::connect(&follower, &BuildFollower::refusedCredential, &watching, [&] { ended = true; });
     QObject::connect(&follower, &BuildFollower::changed, &watching, [&] { outage.update(); });
     QObject::connect(&context.interrupts, &InterruptWatcher::interrupted, &watching, [&] { interrupted = true; });
     if (!follower.isFinished())
@@ -178,6 +179,10 @@ QCoro::Task<int> followBuild(CommandContext &context, Build build, WaitLimits li
         co_return code;
     }
     printer.printRest();
+    if (follower.credentialRefused()) {
+        Console::error(l10n.cliCredentialRefused());
+        co_return ExitCode::notSignedIn;
+    }
     const Build result = *follower.currentBuild();
     // Why a failed build failed is in the service's record only.
     std::optional<QString> errorMessage;

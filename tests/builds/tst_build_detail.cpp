@@ -152,13 +152,13 @@ private slots:
         QVERIFY(visit.viewModel->streamOpen());
         QVERIFY(visit.logs().startsWith("----- Start of the logs -----\n"));
         QVERIFY(visit.waitStatus("succeeded"));
-        // The fetched log replaces everything, the start line included.
-        QVERIFY(QTest::qWaitFor([&] { return visit.logs().startsWith("Build created.\n"); }, 10000));
+        // The whole log fetched at the end replaces everything; it ends without a line break.
+        QVERIFY(QTest::qWaitFor([&] { return visit.logs().endsWith("Build succeeded."); }, 10000));
 
         QVERIFY(!visit.viewModel->streamOpen());
         QVERIFY(!visit.viewModel->loading());
-        // It repeats no line the stream had delivered.
-        QVERIFY(visit.logs().endsWith("Build succeeded."));
+        // The start line went with the log so far, and no line the stream delivered is repeated.
+        QVERIFY(visit.logs().startsWith("Build created.\n"));
         QCOMPARE(visit.logs().count("Machine reserved."), 1);
         QCOMPARE(visit.finals.size(), 1);
         QCOMPARE(visit.finals.first().statusCode, QStringLiteral("succeeded"));

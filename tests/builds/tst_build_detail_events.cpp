@@ -13,6 +13,7 @@
 #include "user/user_provider.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -99,6 +100,13 @@ private:
         m_server.setReply("GET", target("api/v1/builds/" + key + "/"), reply);
     }
 
+    // The whole log as the service has it so far, `lines` lines long.
+    void answerLog(const QByteArray &key, int lines)
+    {
+        m_server.setReply("GET", target("api/v1/builds/" + key + "/logs/"),
+                          TestHttpServer::json(200, "OK", logSoFar(lines)));
+    }
+
     void answerStream(const QByteArray &key, const QByteArray &events)
     {
         m_server.setReply("GET", target("events/builds/" + key + "/logs"),
@@ -123,7 +131,12 @@ private slots:
         m_builds = std::make_unique<BuildProvider>(*m_users);
     }
 
-    void init() { m_server.clearRequests(); }
+    void init()
+    {
+        m_server.clearRequests();
+        // A reply failed twice, or read once ended, says so on Qt's own channel.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("must only be called once|device not open")));
+    }
 
     void logEvent_appendsItsDecodedLines_data()
     {
@@ -151,11 +164,18 @@ private slots:
         QFETCH(QByteArray, event);
         QFETCH(QString, appended);
         answerBuild("b1", "in_progress");
+        answerLog("b1", 1);
         answerStream("b1", event);
         DevLogCapture log;
         BuildDetailViewModel viewModel(*m_builds, build("b1", "in_progress"), std::nullopt, false);
-        QVERIFY(QTest::qWaitFor([&] { return !viewModel.streamOpen() && !viewModel.loading(); }, 10000));
-        QCOMPARE(viewModel.logs().text(), logsStart + appended);
+        viewModel.setReconnectBaseDelay(60'000);
+        // The stream's lines join the log so far once it is in.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !viewModel.streamOpen() && !viewModel.loading() && viewModel.logs().text().startsWith("line 1");
+            },
+            10000));
+        QCOMPARE(viewModel.logs().text(), "line 1\n" + appended);
         QVERIFY(log.contains("SSE ev: " + QString::fromLatin1(event.mid(7, event.indexOf('\n') - 7))));
     }
 
@@ -234,6 +254,8 @@ private slots:
         first.cutAfter = cutAfter;
         m_server.queueReply("GET", streamPath, first);
         m_server.queueReply("GET", streamPath, {200, "OK", secondStream, "text/event-stream"});
+        // The first stream opens on an empty log; the second on the lines the service has by then.
+        m_server.queueReply("GET", target("api/v1/builds/c1/logs/"), TestHttpServer::json(200, "OK", logSoFar(0)));
         m_server.queueReply("GET", target("api/v1/builds/c1/logs/"),
                             TestHttpServer::json(200, "OK", logSoFar(linesSoFar)));
         // Later attempts fail, so that nothing replaces the log the streams left.
@@ -248,7 +270,7 @@ private slots:
         });
         QVERIFY(QTest::qWaitFor([&] { return requestsTo("events/builds/c1/logs") >= 3; }, 20000));
         QCOMPARE(viewModel.logs().text(), logLines(10));
-        QCOMPARE(requestsTo("api/v1/builds/c1/logs/"), 1);
+        QCOMPARE(requestsTo("api/v1/builds/c1/logs/"), 2);
         QVERIFY(notices.contains(QStringLiteral("Connection lost, reconnecting in 1 s")));
     }
 
@@ -292,6 +314,7 @@ private slots:
         for (int index = 0; index < 3000; ++index)
             events += "event: status\ndata: in_progress\n\n";
         answerStream("c4", events);
+        answerLog("c4", 0);
         // The first answer comes slowly, while the events arrive; the later ones
         // tell where the build stands after them.
         auto slow = TestHttpServer::json(200, "OK", buildJson("c4", "waiting_instance"));
@@ -308,6 +331,79 @@ private slots:
         QTest::qWait(300);
         QVERIFY2(requestsTo("api/v1/builds/c4/") <= 4, qPrintable(QString::number(requestsTo("api/v1/builds/c4/"))));
         QCOMPARE(viewModel.currentBuild()->statusCode, QStringLiteral("in_progress"));
+    }
+
+    // The service streams only what happens once a stream is open: the lines
+    // written before are taken with the log so far, even for a build just started.
+    void justStarted_firstStream_joinsTheLogSoFar()
+    {
+        answerBuild("c5", "in_progress");
+        answerLog("c5", 3);
+        answerStream("c5", lineEvents(2, 5));
+        BuildDetailViewModel viewModel(*m_builds, build("c5", "in_progress"), std::nullopt, false);
+        viewModel.setReconnectBaseDelay(60'000);
+        QVERIFY(QTest::qWaitFor([&] { return viewModel.logs().text().contains("line 5"); }, 10000));
+        QCOMPARE(viewModel.logs().text(), logLines(5));
+        QCOMPARE(requestsTo("api/v1/builds/c5/logs/"), 1);
+    }
+
+    void failedBuildFetch_isMadeAgain_untilTheServiceAnswers()
+    {
+        for (int failure = 0; failure < 3; ++failure)
+            m_server.queueReply("GET", target("api/v1/builds/c6/"),
+                                TestHttpServer::json(503, "Service Unavailable", {}));
+        answerBuild("c6", "succeeded");
+        answerLog("c6", 2);
+        TestHttpServer::Reply quiet{200, "OK", ": quiet\n\n", "text/event-stream"};
+        quiet.stall = TestHttpServer::Stall::afterHead;
+        m_server.setReply("GET", target("events/builds/c6/logs"), quiet);
+        BuildDetailViewModel viewModel(*m_builds, build("c6", "in_progress"), std::nullopt, false);
+        viewModel.setReconnectBaseDelay(10);
+        QVERIFY(QTest::qWaitFor([&] { return !viewModel.loading(); }, 10000));
+        QCOMPARE(viewModel.currentBuild()->statusCode, QStringLiteral("succeeded"));
+        QVERIFY(requestsTo("api/v1/builds/c6/") >= 4);
+        QVERIFY(!viewModel.streamOpen());
+        QCOMPARE(viewModel.logs().text(), QStringLiteral("line 1\nline 2"));
+    }
+
+    // A build that ended while its stream was lost has no event left to tell it.
+    void streamReopened_fetchesTheBuild_forWhatItMissed()
+    {
+        answerBuild("c7", "in_progress");
+        answerLog("c7", 2);
+        const QByteArray streamPath = target("events/builds/c7/logs");
+        m_server.queueReply("GET", streamPath, {200, "OK", lineEvents(1, 2), "text/event-stream"});
+        TestHttpServer::Reply quiet{200, "OK", ": quiet\n\n", "text/event-stream"};
+        quiet.stall = TestHttpServer::Stall::afterHead;
+        m_server.setReply("GET", streamPath, quiet);
+        BuildDetailViewModel viewModel(*m_builds, build("c7", "in_progress"), std::nullopt, false);
+        viewModel.setReconnectBaseDelay(1000);
+        QVERIFY(QTest::qWaitFor([&] { return !viewModel.streamNotice().isEmpty(); }, 10000));
+        QTest::qWait(200); // the fetch of the lost stream has its answer
+        QCOMPARE(viewModel.currentBuild()->statusCode, QStringLiteral("in_progress"));
+        answerBuild("c7", "succeeded");
+        QVERIFY(QTest::qWaitFor(
+            [&] { return viewModel.currentBuild()->statusCode == u"succeeded" && !viewModel.streamOpen(); }, 10000));
+        QCOMPARE(requestsTo("events/builds/c7/logs"), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(viewModel.logs().text(), QStringLiteral("line 1\nline 2"), 5000);
+    }
+
+    void refusedCredential_stopsFollowing_andSaysSo()
+    {
+        const auto refused = TestHttpServer::json(401, "Unauthorized", R"({"detail": "Signature has expired."})");
+        m_server.setReply("GET", target("api/v1/builds/c8/"), refused);
+        m_server.setReply("GET", target("events/builds/c8/logs"), refused);
+        BuildDetailViewModel viewModel(*m_builds, build("c8", "in_progress"), std::nullopt, false);
+        viewModel.setReconnectBaseDelay(200);
+        const QString notice = QStringLiteral("The service refused the sign-in, so this build is no longer followed: "
+                                              "sign in again to see where it stands.");
+        QVERIFY(QTest::qWaitFor([&] { return viewModel.streamNotice() == notice; }, 10000));
+        QTest::qWait(300);
+        QCOMPARE(viewModel.streamNotice(), notice);
+        QVERIFY(!viewModel.streamOpen());
+        QCOMPARE(requestsTo("events/builds/c8/logs"), 1);
+        QVERIFY(requestsTo("api/v1/builds/c8/") <= 2);
+        QVERIFY(viewModel.loading());
     }
 
     void failedLogFetch_showsThatThereIsNoLog()

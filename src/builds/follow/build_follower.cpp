@@ -28,18 +28,22 @@ bool isFinalStatus(const std::optional<QString> &statusCode)
     return statusCode == u"stopped" || statusCode == u"failed" || statusCode == u"succeeded";
 }
 
-BuildFollower::BuildFollower(Build openedBuild, bool logStartsWithStream, const QString &logHeader, QObject *parent)
+BuildFollower::BuildFollower(Build openedBuild, const QString &logHeader, QObject *parent)
     : QObject(parent)
     , m_openedBuild(std::move(openedBuild))
-    , m_takeLogOnOpen(!logStartsWithStream)
-    , m_reconnectBaseDelay(firstReconnectDelay)
-    , m_reconnectDelay(firstReconnectDelay)
+    , m_reopenBackOff(firstReconnectDelay, longestReconnectDelay)
+    , m_fetchBackOff(firstReconnectDelay, longestReconnectDelay)
 {
     m_logs.reset(logHeader);
     m_reopenTimer.setSingleShot(true);
     connect(&m_reopenTimer, &QTimer::timeout, this, [this] {
-        if (!m_stream && !m_ended && !isFinished())
+        if (!m_stream && keepsFollowing())
             openLogsStream();
+    });
+    m_fetchRetryTimer.setSingleShot(true);
+    connect(&m_fetchRetryTimer, &QTimer::timeout, this, [this] {
+        if (keepsFollowing())
+            requestBuildInfo();
     });
 }
 
@@ -63,10 +67,15 @@ bool BuildFollower::isFinished() const
     return isFinalStatus(m_currentBuild ? m_currentBuild->statusCode : m_openedBuild.statusCode);
 }
 
+bool BuildFollower::keepsFollowing() const
+{
+    return !m_ended && !m_credentialRefused && !isFinished();
+}
+
 void BuildFollower::setReconnectBaseDelay(int milliseconds)
 {
-    m_reconnectBaseDelay = milliseconds;
-    m_reconnectDelay = milliseconds;
+    m_reopenBackOff.setFirst(milliseconds);
+    m_fetchBackOff.setFirst(milliseconds);
 }
 
 void BuildFollower::requestBuildInfo()
@@ -82,22 +91,36 @@ void BuildFollower::requestBuildInfo()
 QCoro::Task<> BuildFollower::runBuildInfoFetches()
 {
     QPointer self(this);
+    bool fetched = false;
     do {
         m_fetchWaiting = false;
-        co_await fetchBuildInfo();
+        fetched = co_await fetchBuildInfo();
         if (!self)
             co_return;
     } while (m_fetchWaiting);
     m_fetchRunning = false;
+    // Whatever the build did meanwhile is only learned from its record.
+    if (fetched)
+        m_fetchBackOff.reset();
+    else if (keepsFollowing())
+        m_fetchRetryTimer.start(m_fetchBackOff.next());
 }
 
-QCoro::Task<> BuildFollower::fetchBuildInfo()
+QCoro::Task<bool> BuildFollower::fetchBuildInfo()
 {
     QPointer self(this);
     const quint64 generation = ++m_buildGeneration;
     const auto response = co_await BuildServices::fetchBuild(buildKey());
-    if (!self || response.error || generation != m_buildGeneration)
-        co_return;
+    if (!self)
+        co_return false;
+    // A later fetch (or a stop) answers instead of this one.
+    if (generation != m_buildGeneration)
+        co_return true;
+    if (response.error) {
+        if (response.statusCode == 401)
+            stopOnRefusedCredential();
+        co_return false;
+    }
     setCurrentBuild(*response.data);
     if (isFinalStatus(m_currentBuild->statusCode)) {
         // Closed first: the fetched log is complete, and a log event arriving
@@ -105,14 +128,25 @@ QCoro::Task<> BuildFollower::fetchBuildInfo()
         closeLogsStream();
         co_await fetchLogs();
         if (!self)
-            co_return;
+            co_return false;
         if (m_finalStep) {
             co_await m_finalStep();
             if (!self)
-                co_return;
+                co_return false;
         }
     }
     emit buildFetched();
+    co_return true;
+}
+
+void BuildFollower::stopOnRefusedCredential()
+{
+    m_credentialRefused = true;
+    closeLogsStream();
+    m_fetchRetryTimer.stop();
+    m_streamNotice = locator().get<L10n>().buildDetailLogsCredentialRefused();
+    emit refusedCredential();
+    emit changed();
 }
 
 QCoro::Task<std::unique_ptr<LogLineStore>> BuildFollower::fetchWholeLog()
@@ -149,17 +183,19 @@ void BuildFollower::startLogsStream()
 void BuildFollower::openLogsStream()
 {
     const quint64 generation = ++m_streamGeneration;
-    const bool takeLog = std::exchange(m_takeLogOnOpen, true);
-    m_holdingEvents = takeLog;
+    m_holdingEvents = true;
     m_heldEvents.clear();
     m_stream = BuildServices::buildSSEClient(buildKey(), this);
-    connect(m_stream, &EventStreamClient::opened, this, [this, takeLog, generation] {
+    connect(m_stream, &EventStreamClient::opened, this, [this, generation] {
         m_streamNotice.clear();
         emit changed();
-        // Asked once the service streams, so that the log so far and the
-        // stream overlap rather than leave a gap.
-        if (takeLog && generation == m_streamGeneration)
-            startDetached(takeLogSoFar(), this);
+        if (generation != m_streamGeneration)
+            return;
+        // Asked once the service streams, so that the log so far and the record
+        // overlap the stream rather than leave a gap: a status change before this
+        // moment, during an outage or before the first open, has no event for it.
+        startDetached(takeLogSoFar(), this);
+        requestBuildInfo();
     });
     connect(m_stream, &EventStreamClient::eventsReceived, this, &BuildFollower::handleEvents);
     connect(m_stream, &EventStreamClient::ended, this, &BuildFollower::streamEnded);
@@ -200,7 +236,7 @@ void BuildFollower::streamEnded(const QString &failure)
 {
     if (!failure.isEmpty())
         devWarning(QStringLiteral("ERROR : ") + failure);
-    if (m_ended || isFinished()) {
+    if (!keepsFollowing()) {
         closeLogsStream();
         emit changed();
         return;
@@ -218,8 +254,7 @@ void BuildFollower::streamEnded(const QString &failure)
 
 void BuildFollower::reopenLater()
 {
-    const int delay = m_reconnectDelay;
-    m_reconnectDelay = std::min(delay * 2, longestReconnectDelay);
+    const int delay = m_reopenBackOff.next();
     const int seconds = (delay + 999) / 1000;
     m_streamNotice = locator().get<L10n>().buildDetailLogsReconnecting(QString::number(seconds));
     m_reopenTimer.start(delay);
@@ -244,6 +279,7 @@ void BuildFollower::closeLogsStream()
 void BuildFollower::end()
 {
     m_ended = true;
+    m_fetchRetryTimer.stop();
     closeLogsStream();
 }
 
@@ -251,7 +287,7 @@ void BuildFollower::handleEvents(const QList<ServerSentEvent> &events)
 {
     // A stream that delivers works again: the next loss waits the least.
     if (!events.isEmpty())
-        m_reconnectDelay = m_reconnectBaseDelay;
+        m_reopenBackOff.reset();
     // The log lines of a batch reach the log in one piece; the rest only
     // changes with the build's status.
     bool statusChanged = false;

@@ -47,7 +47,7 @@ BuildDetailViewModel::BuildDetailViewModel(BuildProvider &buildProvider, Build b
                                            QObject *parent)
     : QObject(parent)
     , m_buildProvider(buildProvider)
-    , m_follower(std::move(buildObj), !previewFromList, logsStart)
+    , m_follower(std::move(buildObj), logsStart)
     , m_tunnelInformation(std::move(tunnelInformation))
     , m_previewFromList(previewFromList)
 {

@@ -43,8 +43,8 @@ public:
     bool streamOpen() const { return m_follower.streamOpen(); }
     // What the log view says about the stream while it is lost, or empty.
     const QString &streamNotice() const { return m_follower.streamNotice(); }
-    // The first wait before a lost stream is opened again (1 s); each further
-    // attempt waits twice as long, at most 30 s.
+    // The first wait before a lost stream is opened again, or a failed fetch of the
+    // build made again (1 s); each further attempt waits twice as long, at most 30 s.
     void setReconnectBaseDelay(int milliseconds) { m_follower.setReconnectBaseDelay(milliseconds); }
     const TunnelAttempts &tunnel() const { return m_tunnel; }
     BuildResults &results() { return m_results; }
@@ -52,7 +52,8 @@ public:
     // opened one while no fetch has succeeded.
     bool isRunning() const { return m_follower.isRunning(); }
 
-    QCoro::Task<> fetchBuildInfo() { return m_follower.fetchBuildInfo(); }
+    // False when the build could not be fetched.
+    QCoro::Task<bool> fetchBuildInfo() { return m_follower.fetchBuildInfo(); }
     // The whole log, or none when it could not be fetched.
     QCoro::Task<std::unique_ptr<LogLineStore>> fetchWholeLog() { return m_follower.fetchWholeLog(); }
     QCoro::Task<> fetchLogs() { return m_follower.fetchLogs(); }

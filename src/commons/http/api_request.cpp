@@ -159,7 +159,7 @@ public:
     void take()
     {
         announce();
-        if (m_refused)
+        if (m_refused || !m_reply.isOpen()) // given up, or aborted with its owner
             return;
         const QByteArray piece = m_reply.readAll();
         if (!isSuccessStatus()) {
@@ -457,7 +457,7 @@ QCoro::Task<APIResponse<qint64>> APIRequest::getStreamed(QString path, StreamedB
         reply->setReadBufferSize(streamedReadBufferSize);
         const bool owned = owner;
         if (owned)
-            QObject::connect(owner, &QObject::destroyed, reply.get(), &QNetworkReply::abort, Qt::QueuedConnection);
+            QObject::connect(owner, &QObject::destroyed, reply.get(), [reply = reply.get()] { abortLater(*reply); });
         BodyRelay relay(*reply, body, maximumBodySize);
         // Ends with this frame, so that nothing reaches the relay once it is gone.
         const QObject relayContext;

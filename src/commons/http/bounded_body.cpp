@@ -10,7 +10,14 @@ constexpr qint64 readPieceSize = 256 * 1024;
 
 void abortLater(QNetworkReply &reply)
 {
-    QMetaObject::invokeMethod(&reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    // A reply that failed meanwhile ends by itself: an abort would fail it a second time.
+    QMetaObject::invokeMethod(
+        &reply,
+        [&reply] {
+            if (reply.error() == QNetworkReply::NoError)
+                reply.abort();
+        },
+        Qt::QueuedConnection);
 }
 
 qint64 announcedSize(const QNetworkReply &reply)

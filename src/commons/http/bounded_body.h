@@ -7,7 +7,8 @@
 
 class QNetworkReply;
 
-// Stops a reply from the event loop, so that it does not finish inside one of its own signals.
+// Stops a reply from the event loop, so that it does not finish inside one of its own
+// signals; a reply that failed meanwhile is left to finish by itself.
 void abortLater(QNetworkReply &reply);
 
 // The size of the body as sent, when the answer says it and the body arrives as

@@ -74,7 +74,8 @@ void EventStreamClient::close()
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
     disconnect(reply, nullptr, this, nullptr);
-    reply->abort();
+    // Deleting the reply ends its transfer. An abort would fail it a second time
+    // when its own failure (a refusal, a lost connection) is already on its way.
     reply->deleteLater();
 }
 

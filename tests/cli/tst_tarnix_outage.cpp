@@ -1,0 +1,143 @@
+// `tarnix build --wait` through an outage: a proxy between the command and the
+// local service cuts every connection while the build runs and comes back once it
+// has ended. The command prints the whole log once and ends with the build's
+// result. A token that expires during the wait ends it as a refused credential.
+
+#include "cutting_proxy.h"
+#include "local_service.h"
+#include "project_fixture.h"
+#include "service_probe.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+// One run of tarnix, read on this event loop so that the proxy keeps relaying.
+class TarnixRun {
+public:
+    TarnixRun(const QStringList &arguments, const QString &service, const QString &token)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString &name : environment.keys()) {
+            if (name.startsWith(u"TARNIX_"))
+                environment.remove(name);
+        }
+        environment.insert("TARNIX_BASE_URL", service);
+        environment.insert("TARNIX_ENVIRONMENT", "local");
+        environment.insert("TARNIX_TOKEN", token);
+        // No keyring answers here.
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+        m_process.setProcessEnvironment(environment);
+        m_process.setStandardInputFile(QProcess::nullDevice());
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process,
+                         [this] { out += m_process.readAllStandardOutput(); });
+        QObject::connect(&m_process, &QProcess::readyReadStandardError, &m_process,
+                         [this] { err += m_process.readAllStandardError(); });
+        m_process.start(QStringLiteral(TARNIX_CLI_PATH), arguments);
+    }
+    ~TarnixRun()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    bool finishes(int timeoutMs)
+    {
+        return QTest::qWaitFor([this] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
+    }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    int exitCode() const { return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1; }
+    QString key() const { return QString::fromUtf8(err).section("Build ", 1).section(' ', 0, 0); }
+
+    QByteArray out;
+    QByteArray err;
+
+private:
+    QProcess m_process;
+};
+
+// A Flutter project the service builds.
+void writeProject(const ProjectFixture &project)
+{
+    ProjectFixture::writeFile(project.inProject("pubspec.yaml"), "name: demo_app\nversion: 1.2.3+7\n");
+    ProjectFixture::writeFile(project.inProject("lib/main.dart"), ProjectFixture::text(2000));
+    ProjectFixture::writeFile(project.inProject(".tarnix"), "flutter=3.24.5\n");
+}
+
+QStringList buildWaitArguments(const ProjectFixture &project, const QString &service, const QString &token)
+{
+    const QString application =
+        ServiceProbe::get(service, "/api/v1/applications/", token).array().first()["key"].toString();
+    return {"build", project.folder(), "--type", "development", "--app", application, "--wait"};
+}
+
+} // namespace
+
+class TestTarnixOutage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void buildWait_cutWhileRunning_restoredAfterTheEnd_printsTheWholeLogOnce_data()
+    {
+        QTest::addColumn<CuttingProxy::WhileCut>("whileCut");
+        QTest::newRow("connections refused") << CuttingProxy::WhileCut::refuse;
+        QTest::newRow("connections unanswered") << CuttingProxy::WhileCut::hold;
+    }
+
+    void buildWait_cutWhileRunning_restoredAfterTheEnd_printsTheWholeLogOnce()
+    {
+        QFETCH(CuttingProxy::WhileCut, whileCut);
+        LocalService service{{"--speed", "2"}};
+        QVERIFY(service.isRunning());
+        CuttingProxy proxy(quint16(QUrl(service.address()).port()));
+        const QString token = ServiceProbe::demoToken(service.address());
+        ProjectFixture project;
+        writeProject(project);
+
+        TarnixRun run(buildWaitArguments(project, service.address(), token), proxy.address(), token);
+        QVERIFY2(QTest::qWaitFor([&] { return run.out.contains("Machine reserved.\n"); }, 30000), run.err.constData());
+        proxy.cut(whileCut);
+        const QString key = run.key();
+        QVERIFY(QTest::qWaitFor([&] { return ServiceProbe::statusCode(service.address(), token, key) == u"succeeded"; },
+                                20000));
+        QTest::qWait(500);
+        QVERIFY(run.running());
+        if (whileCut == CuttingProxy::WhileCut::refuse)
+            QVERIFY2(run.err.contains("connection lost, retrying in "), run.err.constData());
+
+        QVERIFY(proxy.restore());
+        QVERIFY2(run.finishes(30000), run.err.constData());
+        QCOMPARE(run.exitCode(), 0);
+        TarnixRun log({"logs", key}, service.address(), token);
+        QVERIFY(log.finishes(30000));
+        QVERIFY(log.out.endsWith("Build succeeded.\n"));
+        QCOMPARE(run.out, log.out); // every line, once, in order
+        QVERIFY2(!run.err.contains("must only be called once"), run.err.constData());
+    }
+
+    void buildWait_tokenExpiresDuringTheWait_endsAsARefusedCredential()
+    {
+        // The build outlasts the token by several seconds.
+        LocalService service{{"--speed", "0.4", "--token-lifetime", "6"}};
+        QVERIFY(service.isRunning());
+        const QString token = ServiceProbe::demoToken(service.address());
+        ProjectFixture project;
+        writeProject(project);
+
+        TarnixRun run(buildWaitArguments(project, service.address(), token), service.address(), token);
+        QVERIFY2(run.finishes(40000), run.err.constData());
+        QCOMPARE(run.exitCode(), 3);
+        // Refused while waiting, not while starting.
+        QVERIFY2(run.err.contains(" started.\n"), run.err.constData());
+        QVERIFY2(run.err.contains("The service refused the credential"), run.err.constData());
+        QVERIFY2(!run.err.contains("must only be called once"), run.err.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTarnixOutage)
+#include "tst_tarnix_outage.moc"
