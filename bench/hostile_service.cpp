@@ -9,7 +9,7 @@
 
 #include "app/setup_locator.h"
 #include "builds/build_services.h"
-#include "builds/log_line_store.h"
+#include "builds/log/log_line_store.h"
 #include "commons/http/event_stream_client.h"
 #include "commons/http/event_stream_parser.h"
 #include "commons/locator.h"

@@ -6,8 +6,8 @@
 // Usage: bench_log_stream [lines, default 1000000]
 
 #include "app/setup_locator.h"
-#include "builds/log_event.h"
-#include "builds/log_line_store.h"
+#include "builds/log/log_event.h"
+#include "builds/log/log_line_store.h"
 #include "builds/views/log_console.h"
 #include "builds/views/log_view.h"
 #include "commons/http/api_request.h"

@@ -1,7 +1,7 @@
 // The build log's event stream: the parser, then what the client makes of each event.
 #include "fuzz_input.h"
 
-#include "builds/log_event.h"
+#include "builds/log/log_event.h"
 #include "commons/http/event_stream_parser.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The whole-log answer, decoded as it arrives.
 #include "fuzz_input.h"
 
-#include "builds/log_body_decoder.h"
+#include "builds/log/log_body_decoder.h"
 
 #include <optional>
 

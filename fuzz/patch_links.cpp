@@ -1,7 +1,7 @@
 // The reader of the links a served patch creates, and the check made on each.
 #include "fuzz_input.h"
 
-#include "builds/patch_links.h"
+#include "builds/results/patch_links.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

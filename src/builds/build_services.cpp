@@ -1,7 +1,7 @@
 #include "builds/build_services.h"
 
-#include "builds/log_body_decoder.h"
-#include "builds/log_line_store.h"
+#include "builds/log/log_body_decoder.h"
+#include "builds/log/log_line_store.h"
 #include "commons/dev_log.h"
 #include "commons/http/api_request.h"
 #include "commons/http/event_stream_client.h"

@@ -2,7 +2,7 @@
 
 #include "builds/build_services.h"
 #include "builds/follow/build_follower.h"
-#include "builds/log_line_store.h"
+#include "builds/log/log_line_store.h"
 #include "cli/build_records.h"
 #include "cli/console.h"
 #include "cli/duration.h"

@@ -1,6 +1,6 @@
 #include "builds/build_services.h"
 #include "builds/follow/build_follower.h"
-#include "builds/log_line_store.h"
+#include "builds/log/log_line_store.h"
 #include "cli/build_following.h"
 #include "cli/build_records.h"
 #include "cli/command.h"

@@ -1,4 +1,4 @@
-#include "builds/build_results.h"
+#include "builds/results/build_results.h"
 #include "builds/build_services.h"
 #include "cli/command.h"
 #include "cli/console.h"
@@ -110,9 +110,9 @@ QCoro::Task<int> download(QString address, QString path)
     if (reply->error() != QNetworkReply::NoError || !successful()) {
         if (!status()) {
             // Names the host and port only: the address's query is its signature.
-            Console::error(connectionFailure(APIErrors::socketError, reply->url(), causeOf(reply->error()),
-                                             reply->errorString())
-                               .detail);
+            Console::error(
+                connectionFailure(APIErrors::socketError, reply->url(), causeOf(reply->error()), reply->errorString())
+                    .detail);
             co_return ExitCode::service;
         }
         Console::error(l10n.cliDownloadFailed(host, QString::number(status())));

@@ -2,7 +2,7 @@
 // code and the patch written into the project folder, and the patch applied
 // with git.
 
-#include "builds/build_results.h"
+#include "builds/results/build_results.h"
 #include "builds/build_services.h"
 #include "commons/http/api_request.h"
 #include "commons/locator.h"

@@ -5,7 +5,7 @@
 #include "builds/build_errors.h"
 #include "builds/build_provider.h"
 #include "builds/build_services.h"
-#include "builds/log_line_store.h"
+#include "builds/log/log_line_store.h"
 #include "commons/http/api_request.h"
 #include "dev_log_capture.h"
 #include "event_stream_recorder.h"

@@ -1,7 +1,7 @@
 // The build log console: following, search, saving, the jump to the first
 // error and copying, on the offscreen platform.
 
-#include "builds/log_line_store.h"
+#include "builds/log/log_line_store.h"
 #include "builds/views/log_console.h"
 #include "builds/views/log_view.h"
 #include "commons/widgets/accessibility.h"

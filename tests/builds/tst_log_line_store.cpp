@@ -1,7 +1,7 @@
 // The build log's line store and the search through it.
 
-#include "builds/log_line_store.h"
-#include "builds/log_search.h"
+#include "builds/log/log_line_store.h"
+#include "builds/log/log_search.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -4,7 +4,7 @@
 // leave a link leading out of the project is refused with nothing changed; the
 // dialog shows git's statistics and summary, cut for long patches.
 
-#include "builds/build_results.h"
+#include "builds/results/build_results.h"
 #include "commons/locator.h"
 #include "fake_platform.h"
 #include "test_http_server.h"

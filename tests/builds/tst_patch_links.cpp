@@ -2,7 +2,7 @@
 // entries as git writes them, entries as an attacker could write them, and
 // input that is no patch at all.
 
-#include "builds/patch_links.h"
+#include "builds/results/patch_links.h"
 #include "system_traits.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // streamed into place only when whole, links replaced, failures reported, and
 // the page going away mid-download; and an IPA answer without an address.
 
-#include "builds/build_results.h"
+#include "builds/results/build_results.h"
 #include "builds/build_services.h"
 #include "commons/http/network_access.h"
 #include "commons/locator.h"

@@ -1,7 +1,7 @@
 // Wiring of the IPA panel and the code and patch panel, on the offscreen
 // platform, with the service played by a programmable server on loopback.
 
-#include "builds/build_results.h"
+#include "builds/results/build_results.h"
 #include "builds/views/code_patch_panel.h"
 #include "builds/views/ipa_panel.h"
 #include "commons/locator.h"

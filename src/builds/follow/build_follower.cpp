@@ -1,7 +1,7 @@
 #include "builds/follow/build_follower.h"
 
 #include "builds/build_services.h"
-#include "builds/log_event.h"
+#include "builds/log/log_event.h"
 #include "commons/detached.h"
 #include "commons/dev_log.h"
 #include "commons/locator.h"

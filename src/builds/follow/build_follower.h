@@ -2,7 +2,7 @@
 
 #include "builds/build.h"
 #include "builds/follow/back_off.h"
-#include "builds/log_line_store.h"
+#include "builds/log/log_line_store.h"
 #include "commons/http/event_stream_client.h"
 
 #include <QList>

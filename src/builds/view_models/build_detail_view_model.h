@@ -2,9 +2,9 @@
 
 #include "builds/build.h"
 #include "builds/build_connect_model.h"
-#include "builds/build_results.h"
+#include "builds/results/build_results.h"
 #include "builds/follow/build_follower.h"
-#include "builds/log_line_store.h"
+#include "builds/log/log_line_store.h"
 #include "builds/tunnel_information.h"
 #include "builds/view_models/tunnel_attempts.h"
 

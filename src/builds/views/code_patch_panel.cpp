@@ -1,6 +1,6 @@
 #include "builds/views/code_patch_panel.h"
 
-#include "builds/build_results.h"
+#include "builds/results/build_results.h"
 #include "builds/views/patch_dialog_text.h"
 #include "commons/detached.h"
 #include "commons/locator.h"

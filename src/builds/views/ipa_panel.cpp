@@ -1,6 +1,6 @@
 #include "builds/views/ipa_panel.h"
 
-#include "builds/build_results.h"
+#include "builds/results/build_results.h"
 #include "commons/locator.h"
 #include "commons/platform/pickers.h"
 #include "commons/platform/toast_presenter.h"

@@ -1,7 +1,7 @@
 #include "builds/views/log_console.h"
 
-#include "builds/log_line_store.h"
-#include "builds/log_search.h"
+#include "builds/log/log_line_store.h"
+#include "builds/log/log_search.h"
 #include "builds/views/log_view.h"
 #include "commons/detached.h"
 #include "commons/locator.h"

@@ -1,6 +1,6 @@
 #include "builds/views/log_view.h"
 
-#include "builds/log_line_store.h"
+#include "builds/log/log_line_store.h"
 #include "builds/views/log_view_accessible.h"
 #include "commons/locator.h"
 #include "commons/platform/pickers.h"

@@ -1,6 +1,6 @@
 #include "builds/views/log_view_accessible.h"
 
-#include "builds/log_line_store.h"
+#include "builds/log/log_line_store.h"
 
 #include <QScrollBar>
 

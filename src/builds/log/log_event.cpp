@@ -1,4 +1,4 @@
-#include "builds/log_event.h"
+#include "builds/log/log_event.h"
 
 #include "commons/utils/unescape.h"
 

@@ -1,6 +1,6 @@
-#include "builds/log_search.h"
+#include "builds/log/log_search.h"
 
-#include "builds/log_line_store.h"
+#include "builds/log/log_line_store.h"
 
 #include <algorithm>
 

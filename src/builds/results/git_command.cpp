@@ -1,4 +1,4 @@
-#include "builds/git_command.h"
+#include "builds/results/git_command.h"
 
 #include "commons/platform/process_tree.h"
 

@@ -1,8 +1,8 @@
-#include "builds/build_results.h"
+#include "builds/results/build_results.h"
 
 #include "builds/build_services.h"
-#include "builds/git_command.h"
-#include "builds/patch_links.h"
+#include "builds/results/git_command.h"
+#include "builds/results/patch_links.h"
 #include "commons/dev_log.h"
 #include "commons/locator.h"
 #include "commons/platform/dialog_presenter.h"

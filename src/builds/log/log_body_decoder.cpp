@@ -1,4 +1,4 @@
-#include "builds/log_body_decoder.h"
+#include "builds/log/log_body_decoder.h"
 
 #include <QChar>
 #include <QStringView>

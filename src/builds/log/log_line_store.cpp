@@ -1,4 +1,4 @@
-#include "builds/log_line_store.h"
+#include "builds/log/log_line_store.h"
 
 #include "commons/platform/memory_hints.h"
 #include "commons/utils/small_files.h"

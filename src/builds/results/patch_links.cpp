@@ -1,4 +1,4 @@
-#include "builds/patch_links.h"
+#include "builds/results/patch_links.h"
 
 #include <QByteArray>
 #include <QHash>
