@@ -28,8 +28,9 @@ QJsonObject user(const QString &username, const QString &type, const QString &pa
             {"password", Passwords::hash(password)}};
 }
 
-QJsonObject finishedBuild(Service &service, const QString &creator, const QString &type, const QString &application,
-                          const QString &status, int daysAgo, int buildNumber)
+// Adds a finished build; its key is taken before the next one is drawn.
+void addFinishedBuild(Service &service, const QString &creator, const QString &type, const QString &application,
+                      const QString &status, int daysAgo, int buildNumber)
 {
     const QString key = service.store.newKey();
     writeZip(service.store.sourcePath(key), demoProject);
@@ -57,7 +58,7 @@ QJsonObject finishedBuild(Service &service, const QString &creator, const QStrin
         build.insert("error_message", "Xcode build failed: no provisioning profile matches the bundle ID.");
     if (type == u"configuration" && status == u"stopped")
         build.insert("has_changes", makeProjectChanges(service.store.sourcePath(key), service.store.resultFolder(key)));
-    return build;
+    service.store.builds.insert(key, build);
 }
 
 } // namespace
@@ -96,14 +97,10 @@ void seedDemoData(Service &service)
                               {"applications", QJsonArray{applications.first()}},
                               {"accounts", QJsonArray()}});
 
-    const QList<QJsonObject> builds{
-        finishedBuild(service, "demo", "ad-hoc", applications.at(0), "succeeded", 1, 12),
-        finishedBuild(service, "demo", "publication", applications.at(0), "succeeded", 3, 11),
-        finishedBuild(service, "demo", "development", applications.at(1), "failed", 4, 3),
-        finishedBuild(service, "demo", "configuration", QString(), "stopped", 5, 1),
-        finishedBuild(service, "alex", "ad-hoc", applications.at(0), "succeeded", 6, 10),
-    };
-    for (const QJsonObject &build : builds)
-        store.builds.insert(build.value(u"key").toString(), build);
+    addFinishedBuild(service, "demo", "ad-hoc", applications.at(0), "succeeded", 1, 12);
+    addFinishedBuild(service, "demo", "publication", applications.at(0), "succeeded", 3, 11);
+    addFinishedBuild(service, "demo", "development", applications.at(1), "failed", 4, 3);
+    addFinishedBuild(service, "demo", "configuration", QString(), "stopped", 5, 1);
+    addFinishedBuild(service, "alex", "ad-hoc", applications.at(0), "succeeded", 6, 10);
     store.save();
 }

@@ -38,10 +38,11 @@ QJsonArray without(const QJsonArray &array, const QString &value)
     return result;
 }
 
-Store::Store(const QString &dataFolder, unsigned seed)
+Store::Store(const QString &dataFolder, std::optional<unsigned> seed)
     : m_folder(dataFolder)
-    , m_random(seed)
 {
+    if (seed)
+        m_seeded.emplace(*seed);
     m_folder.mkpath(QStringLiteral("sources"));
     m_folder.mkpath(QStringLiteral("results"));
     QFile file(m_folder.filePath(QStringLiteral("state.json")));
@@ -58,9 +59,15 @@ QString Store::newKey(int length)
 {
     static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::uniform_int_distribution<int> pick(0, sizeof(alphabet) - 2);
+    const auto taken = [this](const QString &key) {
+        return builds.contains(key) || applications.contains(key) || teams.contains(key) || accounts.contains(key);
+    };
     QString key;
-    for (int index = 0; index < length; ++index)
-        key += QLatin1Char(alphabet[pick(m_random)]);
+    do {
+        key.clear();
+        for (int index = 0; index < length; ++index)
+            key += QLatin1Char(alphabet[m_seeded ? pick(*m_seeded) : pick(*QRandomGenerator::system())]);
+    } while (taken(key));
     return key;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <mutex>
+#include <optional>
 #include <random>
 
 // `array` without the text `value`.
@@ -18,7 +19,8 @@ class Store {
 public:
     using Records = QMap<QString, QJsonObject>;
 
-    Store(const QString &dataFolder, unsigned seed);
+    // With a `seed`, new keys repeat from one fresh data folder to the next (for tests).
+    Store(const QString &dataFolder, std::optional<unsigned> seed);
 
     std::unique_lock<std::mutex> lock() { return std::unique_lock(m_mutex); }
 
@@ -30,7 +32,8 @@ public:
     Records apiKeys; // by key prefix
     Records builds;
 
-    // A new key of `length` lower-case letters and digits, from the seeded generator.
+    // A key of `length` lower-case letters and digits that no build, application, team
+    // or developer account has (caller holds the lock). Random unless the store was seeded.
     QString newKey(int length = 8);
     // Random bytes for salts and secrets, from the system's generator.
     static QByteArray randomBytes(int count);
@@ -53,6 +56,6 @@ public:
 private:
     QDir m_folder;
     std::mutex m_mutex;
-    std::mt19937 m_random;
+    std::optional<std::mt19937> m_seeded;
     bool m_loaded = false;
 };
