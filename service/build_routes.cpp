@@ -184,7 +184,7 @@ void startBuild(Service &service, const httplib::Request &request, httplib::Resp
     build.insert("status_code", "created");
     build.insert("start_time", QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     build.insert("log", QJsonArray{"Build created."});
-    service.store.builds.insert(key, build);
+    service.store.add(service.store.builds, key, build);
     service.store.save();
     Http::json(response, 201, publicBuild(service.store, build));
     lock.unlock();

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace {
 
 const QStringList collectionNames{"users", "accounts", "applications", "teams", "apiKeys", "builds"};
@@ -50,9 +52,27 @@ Store::Store(const QString &dataFolder, std::optional<unsigned> seed)
         return;
     const QJsonObject state = QJsonDocument::fromJson(file.readAll()).object();
     Records *collections[] = {&users, &accounts, &applications, &teams, &apiKeys, &builds};
-    for (int index = 0; index < collectionNames.size(); ++index)
+    for (int index = 0; index < collectionNames.size(); ++index) {
         *collections[index] = fromObject(state.value(collectionNames.at(index)).toObject());
+        for (const QJsonObject &record : *collections[index])
+            m_created = std::max(m_created, record.value(u"created").toInteger());
+    }
     m_loaded = true;
+}
+
+void Store::add(Records &collection, const QString &key, QJsonObject record)
+{
+    record.insert("created", ++m_created);
+    collection.insert(key, record);
+}
+
+QList<QJsonObject> Store::inCreationOrder(const Records &collection)
+{
+    QList<QJsonObject> records = collection.values();
+    std::stable_sort(records.begin(), records.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value(u"created").toInteger() < b.value(u"created").toInteger();
+    });
+    return records;
 }
 
 QString Store::newKey(int length)
@@ -102,7 +122,7 @@ QString Store::resultFolder(const QString &buildKey) const
 QList<QJsonObject> Store::teamsOf(const QString &username) const
 {
     QList<QJsonObject> result;
-    for (const QJsonObject &team : teams) {
+    for (const QJsonObject &team : inCreationOrder(teams)) {
         if (team.value(u"manager").toString() == username || team.value(u"members").toArray().contains(username))
             result.append(team);
     }

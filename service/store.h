@@ -32,6 +32,12 @@ public:
     Records apiKeys; // by key prefix
     Records builds;
 
+    // Adds a new record under its key, stamped with its place in the order of creation.
+    void add(Records &collection, const QString &key, QJsonObject record);
+    // The records of `collection` in the order they were created: keys are random,
+    // so lists come in this order, as from a database.
+    static QList<QJsonObject> inCreationOrder(const Records &collection);
+
     // A key of `length` lower-case letters and digits that no build, application, team
     // or developer account has (caller holds the lock). Random unless the store was seeded.
     QString newKey(int length = 8);
@@ -57,5 +63,6 @@ private:
     QDir m_folder;
     std::mutex m_mutex;
     std::optional<std::mt19937> m_seeded;
+    qint64 m_created = 0; // the stamp of the latest record
     bool m_loaded = false;
 };

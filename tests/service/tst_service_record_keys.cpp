@@ -1,5 +1,5 @@
 // Keys of builds, applications, teams and developer accounts: never one already in the
-// data folder, random unless a test asks for repeatable ones.
+// data folder, random unless a test asks for repeatable ones; lists keep the order of creation.
 
 #include "app/setup_locator.h"
 #include "local_service.h"
@@ -84,6 +84,30 @@ private slots:
         for (const QString &key : created)
             QVERIFY2(!before.contains(key), qPrintable(key));
         QCOMPARE(recordKeys(data.path()), before + QSet<QString>(created.begin(), created.end()));
+    }
+
+    void lists_comeInCreationOrder_notInKeyOrder()
+    {
+        LocalService service;
+        QVERIFY(service.isRunning());
+        const QByteArray authorization = signedInAs(service.address(), demoEmail, demoPassword);
+        const QStringList created{"first", "second", "third", "fourth", "fifth"};
+        for (const QString &name : created) {
+            const QByteArray body = QJsonDocument(QJsonObject{{"name", name}}).toJson();
+            QCOMPARE(
+                sendToService(service.address() + "/api/v1/teams/", "POST", authorization, body, "application/json")
+                    .status,
+                201);
+        }
+        QStringList teams;
+        for (const QJsonValue &team : sendToService(service.address() + "/api/v1/teams/", "GET", authorization).array())
+            teams.append(team.toObject().value(u"name").toString());
+        QCOMPARE(teams, QStringList{"Demo team"} + created);
+        QStringList applications;
+        for (const QJsonValue &application :
+             sendToService(service.address() + "/api/v1/applications/", "GET", authorization).array())
+            applications.append(application.toObject().value(u"name").toString());
+        QCOMPARE(applications, (QStringList{"Demo App", "Weather"}));
     }
 
     void freshDataFolders_repeatKeys_onlyWhenSeeded_data()
