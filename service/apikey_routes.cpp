@@ -1,4 +1,5 @@
-// Personal API keys: listed by their first eight characters, shown in full once.
+// Personal API keys: listed by their first eight characters, shown in full once, and
+// managed only from a signed-in session.
 
 #include "http_util.h"
 #include "service.h"
@@ -9,7 +10,7 @@ void registerApiKeyRoutes(Service &service)
 {
     httplib::Server &server = service.server;
     server.Get("/api/v1/apikeys/", [&](const auto &request, auto &response) {
-        const auto username = service.authenticate(request, response);
+        const auto username = service.authenticateSession(request, response);
         if (!username)
             return;
         const auto lock = service.store.lock();
@@ -21,7 +22,7 @@ void registerApiKeyRoutes(Service &service)
         Http::json(response, 200, prefixes);
     });
     server.Post("/api/v1/apikeys/new", [&](const auto &request, auto &response) {
-        const auto username = service.authenticate(request, response);
+        const auto username = service.authenticateSession(request, response);
         if (!username)
             return;
         const auto lock = service.store.lock();
@@ -35,7 +36,7 @@ void registerApiKeyRoutes(Service &service)
         Http::json(response, 201, QJsonObject{{"key", key}});
     });
     server.Delete(R"(/api/v1/apikeys/([0-9a-f]+))", [&](const auto &request, auto &response) {
-        const auto username = service.authenticate(request, response);
+        const auto username = service.authenticateSession(request, response);
         if (!username)
             return;
         const auto lock = service.store.lock();

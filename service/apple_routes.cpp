@@ -21,7 +21,7 @@ void listAccounts(Service &service, const httplib::Request &request, httplib::Re
         return;
     const auto lock = service.store.lock();
     QJsonArray result;
-    for (const QJsonObject &account : service.store.accounts) {
+    for (const QJsonObject &account : Store::inCreationOrder(service.store.accounts)) {
         if (service.store.canSeeAccount(*username, account))
             result.append(publicAccount(service.store, account));
     }
@@ -89,7 +89,7 @@ void addAccount(Service &service, const httplib::Request &request, httplib::Resp
         {"manager", *username},
         {"private_key_sha256",
          QString::fromLatin1(QCryptographicHash::hash(privateKey, QCryptographicHash::Sha256).toHex())}};
-    service.store.accounts.insert(key, account);
+    service.store.add(service.store.accounts, key, account);
     service.store.save();
     Http::json(response, 201, publicAccount(service.store, account));
 }
@@ -129,7 +129,7 @@ void listApplications(Service &service, const httplib::Request &request, httplib
         return;
     const auto lock = service.store.lock();
     QJsonArray result;
-    for (const QJsonObject &application : service.store.applications) {
+    for (const QJsonObject &application : Store::inCreationOrder(service.store.applications)) {
         if (service.store.canSeeApplication(*username, application))
             result.append(publicApplication(service.store, application));
     }
@@ -170,7 +170,7 @@ void addApplication(Service &service, const httplib::Request &request, httplib::
         appleCreate.toBool() ? name : QStringLiteral("XC ") + QString(bundleId).replace(u'.', u' ');
     const QJsonObject application{
         {"key", key}, {"name", name}, {"apple_name", appleName}, {"bundle_id", bundleId}, {"account", accountKey}};
-    service.store.applications.insert(key, application);
+    service.store.add(service.store.applications, key, application);
     service.store.save();
     Http::json(response, 201, publicApplication(service.store, application));
 }

@@ -15,7 +15,16 @@ namespace {
 constexpr auto base64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 constexpr int passwordIterations = 120000;
 
-QByteArray loadOrCreateSecret(const QString &path)
+QByteArray sha256Hex(const QString &text)
+{
+    return QCryptographicHash::hash(text.toLatin1(), QCryptographicHash::Sha256).toHex();
+}
+
+} // namespace
+
+namespace Secrets {
+
+QByteArray loadOrCreate(const QString &path)
 {
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
@@ -29,22 +38,16 @@ QByteArray loadOrCreateSecret(const QString &path)
     return secret;
 }
 
-// Compared through a keyed hash so that the time taken says nothing about where they differ.
 bool sameBytes(const QByteArray &left, const QByteArray &right, const QByteArray &key)
 {
     return QMessageAuthenticationCode::hash(left, key, QCryptographicHash::Sha256)
            == QMessageAuthenticationCode::hash(right, key, QCryptographicHash::Sha256);
 }
 
-QByteArray sha256Hex(const QString &text)
-{
-    return QCryptographicHash::hash(text.toLatin1(), QCryptographicHash::Sha256).toHex();
-}
+} // namespace Secrets
 
-} // namespace
-
-TokenSigner::TokenSigner(const QString &secretFile, std::chrono::seconds lifetime)
-    : m_secret(loadOrCreateSecret(secretFile))
+TokenSigner::TokenSigner(const QByteArray &secret, std::chrono::seconds lifetime)
+    : m_secret(secret)
     , m_lifetime(lifetime)
 {
 }
@@ -71,7 +74,7 @@ TokenSigner::Verified TokenSigner::verify(const QString &token) const
     if (parts.size() != 3)
         return {Check::malformed, {}};
     const QByteArray expected = sign(parts[0] + '.' + parts[1]);
-    if (expected.size() != parts[2].size() || !sameBytes(expected, parts[2], m_secret))
+    if (expected.size() != parts[2].size() || !Secrets::sameBytes(expected, parts[2], m_secret))
         return {Check::badSignature, {}};
     const QJsonObject payload = QJsonDocument::fromJson(QByteArray::fromBase64(parts[1], base64Url)).object();
     if (payload.value(u"exp").toInteger() <= QDateTime::currentSecsSinceEpoch())
@@ -98,7 +101,7 @@ bool matches(const QString &password, const QJsonObject &stored)
     const QByteArray expected = QByteArray::fromBase64(stored.value(u"hash").toString().toLatin1());
     const QByteArray derived = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
                                                                   stored.value(u"iterations").toInt(), expected.size());
-    return !expected.isEmpty() && sameBytes(derived, expected, salt);
+    return !expected.isEmpty() && Secrets::sameBytes(derived, expected, salt);
 }
 
 } // namespace Passwords
@@ -119,7 +122,7 @@ bool matches(const QString &key, const QJsonObject &stored)
 {
     static const QByteArray comparisonKey = Store::randomBytes(32);
     const QByteArray expected = stored.value(u"sha256").toString().toLatin1();
-    return !expected.isEmpty() && sameBytes(sha256Hex(key), expected, comparisonKey);
+    return !expected.isEmpty() && Secrets::sameBytes(sha256Hex(key), expected, comparisonKey);
 }
 
 } // namespace ApiKeys

@@ -7,11 +7,20 @@
 #include <chrono>
 #include <optional>
 
+// The service's signing secret and comparisons that take the same time wherever inputs differ.
+namespace Secrets {
+
+// The secret kept in `path`, generated there on first use.
+QByteArray loadOrCreate(const QString &path);
+// Compared through a keyed hash so that the time taken says nothing about where they differ.
+bool sameBytes(const QByteArray &left, const QByteArray &right, const QByteArray &key);
+
+} // namespace Secrets
+
 // Signed, expiring access tokens (JSON Web Tokens, HS256) and password hashes.
 class TokenSigner {
 public:
-    // The signing secret lives in `secretFile`, generated on first use.
-    TokenSigner(const QString &secretFile, std::chrono::seconds lifetime);
+    TokenSigner(const QByteArray &secret, std::chrono::seconds lifetime);
 
     QString issue(const QString &username, const QString &email) const;
 

@@ -174,13 +174,17 @@ void startBuild(Service &service, const httplib::Request &request, httplib::Resp
     }
 
     const QString key = service.store.newKey();
-    QFile::rename(partPath, service.store.sourcePath(key));
+    // Renaming never replaces a file: a leftover archive under this key refuses the upload.
+    if (!QFile::rename(partPath, service.store.sourcePath(key))) {
+        QFile::remove(partPath);
+        return Http::detail(response, 500, QStringLiteral("The upload could not be stored."));
+    }
     build.insert("key", key);
     build.insert("creator", *username);
     build.insert("status_code", "created");
     build.insert("start_time", QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     build.insert("log", QJsonArray{"Build created."});
-    service.store.builds.insert(key, build);
+    service.store.add(service.store.builds, key, build);
     service.store.save();
     Http::json(response, 201, publicBuild(service.store, build));
     lock.unlock();
@@ -242,6 +246,11 @@ void streamEvents(Service &service, const httplib::Request &request, httplib::Re
     const auto username = service.authenticate(request, response);
     if (!username)
         return;
+    // Checked again before every write: the stream ends once its key is deleted or its token expires.
+    const QString authorization = QString::fromStdString(request.get_header_value("Authorization"));
+    const auto credentialValid = [&service, authorization] {
+        return service.identify(authorization).username.has_value();
+    };
     QString key;
     {
         const auto lock = service.store.lock();
@@ -252,43 +261,49 @@ void streamEvents(Service &service, const httplib::Request &request, httplib::Re
     }
     response.set_header("Cache-Control", "no-cache");
     if (!service.generatedLog.isEmpty()) {
-        response.set_chunked_content_provider("text/event-stream", [&service](size_t offset, httplib::DataSink &sink) {
-            constexpr qsizetype chunk = 64 * 1024;
-            const QByteArray &log = service.generatedLog;
-            const qsizetype size = std::min(chunk, log.size() - qsizetype(offset));
-            if (size > 0 && !sink.write(log.constData() + offset, size_t(size)))
-                return false;
-            if (qsizetype(offset) + size >= log.size())
-                sink.done();
-            return true;
-        });
+        response.set_chunked_content_provider(
+            "text/event-stream", [&service, credentialValid](size_t offset, httplib::DataSink &sink) {
+                constexpr qsizetype chunk = 64 * 1024;
+                const QByteArray &log = service.generatedLog;
+                if (!credentialValid()) {
+                    sink.done();
+                    return true;
+                }
+                const qsizetype size = std::min(chunk, log.size() - qsizetype(offset));
+                if (size > 0 && !sink.write(log.constData() + offset, size_t(size)))
+                    return false;
+                if (qsizetype(offset) + size >= log.size())
+                    sink.done();
+                return true;
+            });
         return;
     }
     auto seen = std::make_shared<size_t>(service.runner->eventCount(key));
-    response.set_chunked_content_provider("text/event-stream", [&service, key, seen](size_t, httplib::DataSink &sink) {
-        if (!sink.is_writable())
-            return false;
-        const auto events = service.runner->waitForEvents(key, *seen, std::chrono::seconds(1));
-        if (service.runner->shuttingDown()) {
-            sink.done();
-            return true;
-        }
-        if (events.empty()) {
-            const std::string keepAlive = ": keep-alive\n\n";
-            return sink.write(keepAlive.data(), keepAlive.size());
-        }
-        for (const BuildEvent &event : events) {
-            const QByteArray text = "id: " + QByteArray::number(event.logLines) + "\nevent: " + event.name
-                                    + "\ndata: " + event.data + "\n\n";
-            if (!sink.write(text.constData(), size_t(text.size())))
+    response.set_chunked_content_provider(
+        "text/event-stream", [&service, key, seen, credentialValid](size_t, httplib::DataSink &sink) {
+            if (!sink.is_writable())
                 return false;
-            if (event.final) {
+            const auto events = service.runner->waitForEvents(key, *seen, std::chrono::seconds(1));
+            if (service.runner->shuttingDown() || !credentialValid()) {
                 sink.done();
-                break;
+                return true;
             }
-        }
-        return true;
-    });
+            if (events.empty()) {
+                const std::string keepAlive = ": keep-alive\n\n";
+                return sink.write(keepAlive.data(), keepAlive.size());
+            }
+            for (const BuildEvent &event : events) {
+                const QByteArray text = "id: " + QByteArray::number(event.logLines) + "\nevent: " + event.name
+                                        + "\ndata: " + event.data + "\n\n";
+                if (!sink.write(text.constData(), size_t(text.size())))
+                    return false;
+                if (event.final) {
+                    sink.done();
+                    break;
+                }
+            }
+            return true;
+        });
 }
 
 } // namespace
@@ -331,9 +346,8 @@ void registerBuildRoutes(Service &service)
                    if (build.value(u"status_code").toString() != u"succeeded"
                        || build.value(u"build_type").toString() != u"ad-hoc")
                        return Http::detail(response, 400, QStringLiteral("This build has no IPA."));
-                   Http::json(response, 200,
-                              QJsonObject{{"url", QStringLiteral("%1/media/ipa/%2/app.ipa")
-                                                      .arg(service.address(), build.value(u"key").toString())}});
+                   const QString path = QStringLiteral("/media/ipa/%1/app.ipa").arg(build.value(u"key").toString());
+                   Http::json(response, 200, QJsonObject{{"url", service.address() + service.addresses.sign(path)}});
                }));
     server.Get(R"(/api/v1/builds/([a-z0-9]+)/logs/)",
                perBuild(service, [&](const auto &, auto &response, const QJsonObject &build, auto &) {
@@ -351,8 +365,18 @@ void registerBuildRoutes(Service &service)
                                             QStringLiteral("There is no patch for this build."))));
     server.Get(R"(/events/builds/([a-z0-9]+)/logs)",
                [&](const auto &request, auto &response) { streamEvents(service, request, response); });
-    // Ad hoc IPA links are shared as they are, like a download page.
+    // Ad hoc IPA links are shared as they are, like a download page, until their signature expires.
     server.Get(R"(/media/ipa/([a-z0-9]+)/app.ipa)", [&](const auto &request, auto &response) {
+        switch (service.addresses.verify(QString::fromStdString(request.path),
+                                         QString::fromStdString(request.get_param_value("expires")),
+                                         QString::fromStdString(request.get_param_value("signature")))) {
+        case AddressSigner::Check::valid:
+            break;
+        case AddressSigner::Check::badSignature:
+            return Http::detail(response, 403, QStringLiteral("This address is not signed by the service."));
+        case AddressSigner::Check::expired:
+            return Http::detail(response, 403, QStringLiteral("This address has expired."));
+        }
         const auto lock = service.store.lock();
         const QJsonObject build = service.store.builds.value(Http::pathParameter(request, 1));
         if (build.value(u"status_code").toString() != u"succeeded"

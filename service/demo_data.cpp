@@ -28,8 +28,9 @@ QJsonObject user(const QString &username, const QString &type, const QString &pa
             {"password", Passwords::hash(password)}};
 }
 
-QJsonObject finishedBuild(Service &service, const QString &creator, const QString &type, const QString &application,
-                          const QString &status, int daysAgo, int buildNumber)
+// Adds a finished build; its key is taken before the next one is drawn.
+void addFinishedBuild(Service &service, const QString &creator, const QString &type, const QString &application,
+                      const QString &status, int daysAgo, int buildNumber)
 {
     const QString key = service.store.newKey();
     writeZip(service.store.sourcePath(key), demoProject);
@@ -57,7 +58,7 @@ QJsonObject finishedBuild(Service &service, const QString &creator, const QStrin
         build.insert("error_message", "Xcode build failed: no provisioning profile matches the bundle ID.");
     if (type == u"configuration" && status == u"stopped")
         build.insert("has_changes", makeProjectChanges(service.store.sourcePath(key), service.store.resultFolder(key)));
-    return build;
+    service.store.add(service.store.builds, key, build);
 }
 
 } // namespace
@@ -74,36 +75,34 @@ void seedDemoData(Service &service)
     store.users.insert("alex", user("alex", "Free", memberPassword));
 
     const QString account = store.newKey();
-    store.accounts.insert(account, {{"key", account},
-                                    {"name", "Demo Studio"},
-                                    {"apple_id", "A1B2C3D4E5"},
-                                    {"api_key_id", "K9L8M7N6P5"},
-                                    {"api_issuer_id", "57246542-96fe-1a63-e053-0824d011072a"},
-                                    {"manager", "demo"}});
+    store.add(store.accounts, account,
+              {{"key", account},
+               {"name", "Demo Studio"},
+               {"apple_id", "A1B2C3D4E5"},
+               {"api_key_id", "K9L8M7N6P5"},
+               {"api_issuer_id", "57246542-96fe-1a63-e053-0824d011072a"},
+               {"manager", "demo"}});
     QStringList applications;
     for (const auto &[name, bundleId] :
          {std::pair{"Demo App", "io.tarnix.demo"}, std::pair{"Weather", "io.tarnix.weather"}}) {
         const QString key = store.newKey();
-        store.applications.insert(
-            key, {{"key", key}, {"name", name}, {"apple_name", name}, {"bundle_id", bundleId}, {"account", account}});
+        store.add(store.applications, key,
+                  {{"key", key}, {"name", name}, {"apple_name", name}, {"bundle_id", bundleId}, {"account", account}});
         applications.append(key);
     }
     const QString team = store.newKey();
-    store.teams.insert(team, {{"key", team},
-                              {"name", "Demo team"},
-                              {"manager", "demo"},
-                              {"members", QJsonArray{"demo", "alex"}},
-                              {"applications", QJsonArray{applications.first()}},
-                              {"accounts", QJsonArray()}});
+    store.add(store.teams, team,
+              {{"key", team},
+               {"name", "Demo team"},
+               {"manager", "demo"},
+               {"members", QJsonArray{"demo", "alex"}},
+               {"applications", QJsonArray{applications.first()}},
+               {"accounts", QJsonArray()}});
 
-    const QList<QJsonObject> builds{
-        finishedBuild(service, "demo", "ad-hoc", applications.at(0), "succeeded", 1, 12),
-        finishedBuild(service, "demo", "publication", applications.at(0), "succeeded", 3, 11),
-        finishedBuild(service, "demo", "development", applications.at(1), "failed", 4, 3),
-        finishedBuild(service, "demo", "configuration", QString(), "stopped", 5, 1),
-        finishedBuild(service, "alex", "ad-hoc", applications.at(0), "succeeded", 6, 10),
-    };
-    for (const QJsonObject &build : builds)
-        store.builds.insert(build.value(u"key").toString(), build);
+    addFinishedBuild(service, "demo", "ad-hoc", applications.at(0), "succeeded", 1, 12);
+    addFinishedBuild(service, "demo", "publication", applications.at(0), "succeeded", 3, 11);
+    addFinishedBuild(service, "demo", "development", applications.at(1), "failed", 4, 3);
+    addFinishedBuild(service, "demo", "configuration", QString(), "stopped", 5, 1);
+    addFinishedBuild(service, "alex", "ad-hoc", applications.at(0), "succeeded", 6, 10);
     store.save();
 }

@@ -26,8 +26,9 @@ std::optional<ServiceOptions> parseOptions(const QCoreApplication &application, 
         {"port", "Port to listen on; 0 picks a free one.", "N", "0"},
         {"data", "Folder of the service's state; a fresh temporary folder by default.", "DIR"},
         {"speed", "Time factor of simulated builds (2 runs them twice as fast).", "F", "1"},
-        {"seed", "Seed of generated keys.", "S", "1"},
+        {"seed", "Repeatable keys from seed S, for tests on a fresh data folder; random keys without it.", "S"},
         {"token-lifetime", "Lifetime of access tokens, in seconds.", "SECONDS", "3600"},
+        {"link-lifetime", "Lifetime of signed IPA addresses, in seconds.", "SECONDS", "3600"},
         {"no-demo", "Start without the demo account and its data."},
         {"ssh-port",
          "Port of a local sshd that configuration builds hand out as their machine "
@@ -48,10 +49,14 @@ std::optional<ServiceOptions> parseOptions(const QCoreApplication &application, 
     allOk &= ok;
     options.speed = parser.value("speed").toDouble(&ok);
     allOk &= ok && options.speed > 0;
-    options.seed = parser.value("seed").toUInt(&ok);
-    allOk &= ok;
+    if (parser.isSet("seed")) {
+        options.seed = parser.value("seed").toUInt(&ok);
+        allOk &= ok;
+    }
     options.tokenLifetime = std::chrono::seconds(parser.value("token-lifetime").toLongLong(&ok));
     allOk &= ok;
+    options.linkLifetime = std::chrono::seconds(parser.value("link-lifetime").toLongLong(&ok));
+    allOk &= ok && options.linkLifetime.count() > 0;
     options.sshPort = parser.value("ssh-port").toInt(&ok);
     allOk &= ok;
     options.logLines = parser.value("log-lines").toLongLong(&ok);

@@ -13,7 +13,7 @@ QJsonObject publicAccount(const Store &store, const QJsonObject &account, bool w
                        {"manager", account.value(u"manager")}};
     if (withApplications) {
         QJsonArray applications;
-        for (const QJsonObject &application : store.applications) {
+        for (const QJsonObject &application : Store::inCreationOrder(store.applications)) {
             if (application.value(u"account") == account.value(u"key"))
                 applications.append(publicApplication(store, application));
         }

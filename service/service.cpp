@@ -7,7 +7,9 @@
 Service::Service(ServiceOptions serviceOptions)
     : options(std::move(serviceOptions))
     , store(options.dataFolder, options.seed)
-    , signer(store.dataFolder().filePath(QStringLiteral("token-secret")), options.tokenLifetime)
+    , secret(Secrets::loadOrCreate(store.dataFolder().filePath(QStringLiteral("token-secret"))))
+    , signer(secret, options.tokenLifetime)
+    , addresses(secret, options.linkLifetime)
     , runner(std::make_unique<BuildRunner>(*this))
     , generatedLog(generatedLogStream(options.logLines))
 {
@@ -17,25 +19,25 @@ Service::~Service() = default;
 
 namespace {
 
-std::optional<QString> tokenUser(const TokenSigner &signer, const QString &token, httplib::Response &response)
+std::optional<QString> tokenUser(const TokenSigner &signer, const QString &token, QString &refusal)
 {
     const TokenSigner::Verified verified = signer.verify(token);
     switch (verified.check) {
     case TokenSigner::Check::valid:
         return verified.username;
     case TokenSigner::Check::expired:
-        Http::detail(response, 401, QStringLiteral("Signature has expired."));
+        refusal = QStringLiteral("Signature has expired.");
         return std::nullopt;
     case TokenSigner::Check::malformed:
     case TokenSigner::Check::badSignature:
         break;
     }
-    Http::detail(response, 401, QStringLiteral("Error decoding signature."));
+    refusal = QStringLiteral("Error decoding signature.");
     return std::nullopt;
 }
 
 // Unknown, deleted and mistyped keys get the same answer.
-std::optional<QString> apiKeyOwner(Store &store, const QString &key, httplib::Response &response)
+std::optional<QString> apiKeyOwner(Store &store, const QString &key, QString &refusal)
 {
     QJsonObject stored;
     {
@@ -43,7 +45,7 @@ std::optional<QString> apiKeyOwner(Store &store, const QString &key, httplib::Re
         stored = store.apiKeys.value(ApiKeys::prefixOf(key));
     }
     if (!ApiKeys::matches(key, stored)) {
-        Http::detail(response, 401, QStringLiteral("Invalid API key."));
+        refusal = QStringLiteral("Invalid API key.");
         return std::nullopt;
     }
     return stored.value(u"owner").toString();
@@ -51,30 +53,59 @@ std::optional<QString> apiKeyOwner(Store &store, const QString &key, httplib::Re
 
 } // namespace
 
+Service::Identity Service::identify(const QString &authorization)
+{
+    Identity identity;
+    if (authorization.isEmpty()) {
+        identity.refusal = QStringLiteral("Authentication credentials were not provided.");
+    } else if (authorization.startsWith(u"JWT ")) {
+        identity.username = tokenUser(signer, authorization.mid(4).trimmed(), identity.refusal);
+    } else if (authorization.startsWith(u"Api-Key ")) {
+        identity.byApiKey = true;
+        identity.username = apiKeyOwner(store, authorization.mid(8).trimmed(), identity.refusal);
+    } else {
+        identity.refusal = QStringLiteral("Invalid Authorization header.");
+    }
+    if (!identity.username)
+        return identity;
+    const auto lock = store.lock();
+    if (!store.users.contains(*identity.username)) {
+        identity.username.reset();
+        identity.refusal = QStringLiteral("User not found.");
+    }
+    return identity;
+}
+
+namespace {
+
+QString authorizationOf(const httplib::Request &request)
+{
+    return QString::fromStdString(request.get_header_value("Authorization"));
+}
+
+std::optional<QString> admitted(const Service::Identity &identity, httplib::Response &response)
+{
+    if (!identity.username)
+        Http::detail(response, 401, identity.refusal);
+    return identity.username;
+}
+
+} // namespace
+
 std::optional<QString> Service::authenticate(const httplib::Request &request, httplib::Response &response)
 {
-    const QString header = QString::fromStdString(request.get_header_value("Authorization"));
-    if (header.isEmpty()) {
-        Http::detail(response, 401, QStringLiteral("Authentication credentials were not provided."));
+    return admitted(identify(authorizationOf(request)), response);
+}
+
+std::optional<QString> Service::authenticateSession(const httplib::Request &request, httplib::Response &response)
+{
+    const Identity identity = identify(authorizationOf(request));
+    if (identity.username && identity.byApiKey) {
+        Http::detail(response, 403,
+                     QStringLiteral("API keys can be managed only when signed in, not with an API key."));
         return std::nullopt;
     }
-    std::optional<QString> username;
-    if (header.startsWith(u"JWT ")) {
-        username = tokenUser(signer, header.mid(4).trimmed(), response);
-    } else if (header.startsWith(u"Api-Key ")) {
-        username = apiKeyOwner(store, header.mid(8).trimmed(), response);
-    } else {
-        Http::detail(response, 401, QStringLiteral("Invalid Authorization header."));
-        return std::nullopt;
-    }
-    if (!username)
-        return std::nullopt;
-    const auto lock = store.lock();
-    if (!store.users.contains(*username)) {
-        Http::detail(response, 401, QStringLiteral("User not found."));
-        return std::nullopt;
-    }
-    return username;
+    return admitted(identity, response);
 }
 
 std::optional<Service::UserAndBody> Service::authenticateWithBody(const httplib::Request &request,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "auth.h"
+#include "signed_address.h"
 #include "store.h"
 
 #include <httplib.h>
@@ -19,8 +20,11 @@ struct ServiceOptions {
     int port = 0;
     QString dataFolder;
     double speed = 1.0;
-    unsigned seed = 1;
+    // Repeatable record keys, for tests on a fresh data folder; random keys without it.
+    std::optional<unsigned> seed;
     std::chrono::seconds tokenLifetime{3600};
+    // Lifetime of signed download addresses (IPA links).
+    std::chrono::seconds linkLifetime{3600};
     bool demo = true;
     QString demoPassword;
     // A local sshd that configuration builds hand out as their machine.
@@ -39,9 +43,19 @@ struct Service {
     explicit Service(ServiceOptions options);
     ~Service();
 
-    // The signed-in username, from a token ("JWT ...") or a personal API key
-    // ("Api-Key ..."); answers 401 and yields none without a valid one.
+    // Who an Authorization header names: a token ("JWT ...") or a personal API key
+    // ("Api-Key ..."). Without a caller, `refusal` says why.
+    struct Identity {
+        std::optional<QString> username;
+        bool byApiKey = false;
+        QString refusal;
+    };
+    Identity identify(const QString &authorization);
+    // The signed-in username; answers 401 and yields none without a valid credential.
     std::optional<QString> authenticate(const httplib::Request &request, httplib::Response &response);
+    // As authenticate, for what only a signed-in session may do: an API key gets 403,
+    // so that a leaked key cannot mint keys that outlive its deletion.
+    std::optional<QString> authenticateSession(const httplib::Request &request, httplib::Response &response);
     // The signed-in username and the request's JSON object body; answers (401 or
     // 400) and yields none when either is missing.
     struct UserAndBody {
@@ -54,7 +68,9 @@ struct Service {
 
     ServiceOptions options;
     Store store;
+    QByteArray secret;
     TokenSigner signer;
+    AddressSigner addresses;
     std::unique_ptr<BuildRunner> runner;
     httplib::Server server;
     int boundPort = 0;

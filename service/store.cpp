@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace {
 
 const QStringList collectionNames{"users", "accounts", "applications", "teams", "apiKeys", "builds"};
@@ -38,10 +40,11 @@ QJsonArray without(const QJsonArray &array, const QString &value)
     return result;
 }
 
-Store::Store(const QString &dataFolder, unsigned seed)
+Store::Store(const QString &dataFolder, std::optional<unsigned> seed)
     : m_folder(dataFolder)
-    , m_random(seed)
 {
+    if (seed)
+        m_seeded.emplace(*seed);
     m_folder.mkpath(QStringLiteral("sources"));
     m_folder.mkpath(QStringLiteral("results"));
     QFile file(m_folder.filePath(QStringLiteral("state.json")));
@@ -49,18 +52,42 @@ Store::Store(const QString &dataFolder, unsigned seed)
         return;
     const QJsonObject state = QJsonDocument::fromJson(file.readAll()).object();
     Records *collections[] = {&users, &accounts, &applications, &teams, &apiKeys, &builds};
-    for (int index = 0; index < collectionNames.size(); ++index)
+    for (int index = 0; index < collectionNames.size(); ++index) {
         *collections[index] = fromObject(state.value(collectionNames.at(index)).toObject());
+        for (const QJsonObject &record : *collections[index])
+            m_created = std::max(m_created, record.value(u"created").toInteger());
+    }
     m_loaded = true;
+}
+
+void Store::add(Records &collection, const QString &key, QJsonObject record)
+{
+    record.insert("created", ++m_created);
+    collection.insert(key, record);
+}
+
+QList<QJsonObject> Store::inCreationOrder(const Records &collection)
+{
+    QList<QJsonObject> records = collection.values();
+    std::stable_sort(records.begin(), records.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value(u"created").toInteger() < b.value(u"created").toInteger();
+    });
+    return records;
 }
 
 QString Store::newKey(int length)
 {
     static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::uniform_int_distribution<int> pick(0, sizeof(alphabet) - 2);
+    const auto taken = [this](const QString &key) {
+        return builds.contains(key) || applications.contains(key) || teams.contains(key) || accounts.contains(key);
+    };
     QString key;
-    for (int index = 0; index < length; ++index)
-        key += QLatin1Char(alphabet[pick(m_random)]);
+    do {
+        key.clear();
+        for (int index = 0; index < length; ++index)
+            key += QLatin1Char(alphabet[m_seeded ? pick(*m_seeded) : pick(*QRandomGenerator::system())]);
+    } while (taken(key));
     return key;
 }
 
@@ -95,7 +122,7 @@ QString Store::resultFolder(const QString &buildKey) const
 QList<QJsonObject> Store::teamsOf(const QString &username) const
 {
     QList<QJsonObject> result;
-    for (const QJsonObject &team : teams) {
+    for (const QJsonObject &team : inCreationOrder(teams)) {
         if (team.value(u"manager").toString() == username || team.value(u"members").toArray().contains(username))
             result.append(team);
     }

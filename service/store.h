@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <mutex>
+#include <optional>
 #include <random>
 
 // `array` without the text `value`.
@@ -18,7 +19,8 @@ class Store {
 public:
     using Records = QMap<QString, QJsonObject>;
 
-    Store(const QString &dataFolder, unsigned seed);
+    // With a `seed`, new keys repeat from one fresh data folder to the next (for tests).
+    Store(const QString &dataFolder, std::optional<unsigned> seed);
 
     std::unique_lock<std::mutex> lock() { return std::unique_lock(m_mutex); }
 
@@ -30,7 +32,14 @@ public:
     Records apiKeys; // by key prefix
     Records builds;
 
-    // A new key of `length` lower-case letters and digits, from the seeded generator.
+    // Adds a new record under its key, stamped with its place in the order of creation.
+    void add(Records &collection, const QString &key, QJsonObject record);
+    // The records of `collection` in the order they were created: keys are random,
+    // so lists come in this order, as from a database.
+    static QList<QJsonObject> inCreationOrder(const Records &collection);
+
+    // A key of `length` lower-case letters and digits that no build, application, team
+    // or developer account has (caller holds the lock). Random unless the store was seeded.
     QString newKey(int length = 8);
     // Random bytes for salts and secrets, from the system's generator.
     static QByteArray randomBytes(int count);
@@ -53,6 +62,7 @@ public:
 private:
     QDir m_folder;
     std::mutex m_mutex;
-    std::mt19937 m_random;
+    std::optional<std::mt19937> m_seeded;
+    qint64 m_created = 0; // the stamp of the latest record
     bool m_loaded = false;
 };

@@ -52,7 +52,7 @@ void createTeam(Service &service, const httplib::Request &request, httplib::Resp
                            {"members", QJsonArray{username}},
                            {"applications", QJsonArray()},
                            {"accounts", QJsonArray()}};
-    service.store.teams.insert(key, team);
+    service.store.add(service.store.teams, key, team);
     service.store.save();
     Http::json(response, 201, publicTeam(service.store, team));
 }

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <memory>
 
@@ -155,8 +156,12 @@ private slots:
         wait(results.fetchIPA(*demoBuild(type, status).key));
         QCOMPARE(results.ipaAddress().has_value(), hasAddress);
         if (hasAddress) {
+            const QUrl address(*results.ipaAddress());
             QVERIFY(results.ipaAddress()->startsWith(m_service.address() + "/media/ipa/"));
-            QVERIFY(log.contains("response.data " + *results.ipaAddress()));
+            // The signed query grants the download: it stays out of the log.
+            QVERIFY(address.hasQuery());
+            QVERIFY(log.contains("response.data " + address.toString(QUrl::RemoveQuery)));
+            QVERIFY(!log.joined().contains(address.query()));
         }
     }
 

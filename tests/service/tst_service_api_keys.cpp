@@ -6,45 +6,25 @@
 #include "commons/http/network_access.h"
 #include "commons/locator.h"
 #include "local_service.h"
-#include "project_changes.h"
+#include "service_client.h"
 #include "user/token_manager.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
 const QString demoEmail = QStringLiteral("demo@tarnix.local");
 const QString demoPassword = QStringLiteral("tarnix-demo");
-const QByteArray boundary = "keyTestBoundary";
-
-struct Answer {
-    int status = 0;
-    QJsonObject body;
-};
 
 enum class Credential { key, token, deletedKey, unknownKey, keyOfKnownPrefix, emptyKey, keyAsToken };
-
-// A build start as a command line would send it: the archive and the text fields.
-QByteArray buildStartBody(const QByteArray &archive)
-{
-    QByteArray body;
-    const QList<QPair<QByteArray, QByteArray>> fields{
-        {"build_type", "configuration"}, {"mode", "release"}, {"flutter_version", "3.24.5"}};
-    for (const auto &[name, value] : fields)
-        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
-    body += "--" + boundary
-            + "\r\nContent-Disposition: form-data; name=\"source\"; filename=\".app.zip\"\r\n"
-              "Content-Type: application/zip\r\n\r\n"
-            + archive + "\r\n--" + boundary + "--\r\n";
-    return body;
-}
 
 } // namespace
 
@@ -56,20 +36,12 @@ private:
     QString m_token;
     QString m_key;
     QString m_deletedKey;
-    QByteArray m_archive;
+    BuildStart m_buildStart;
 
-    Answer send(const QByteArray &verb, const QString &path, const QByteArray &authorization,
-                const QByteArray &body = {}, const QByteArray &contentType = {})
+    ServiceAnswer send(const QByteArray &verb, const QString &path, const QByteArray &authorization,
+                       const QByteArray &body = {}, const QByteArray &contentType = {})
     {
-        QNetworkRequest request(QUrl(m_service.address() + u'/' + path));
-        request.setRawHeader("Authorization", authorization);
-        if (!contentType.isEmpty())
-            request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-        const std::unique_ptr<QNetworkReply> reply(networkAccess().sendCustomRequest(request, verb, body));
-        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 15000))
-            return {};
-        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                QJsonDocument::fromJson(reply->readAll()).object()};
+        return sendToService(m_service.address() + u'/' + path, verb, authorization, body, contentType);
     }
 
     QString createKey()
@@ -119,12 +91,8 @@ private slots:
         QCOMPARE(m_deletedKey.size(), 40);
         QVERIFY(!QCoro::waitFor(APIRequest::deleteRequest("api/v1/apikeys/" + m_deletedKey.left(8))).error);
 
-        QTemporaryDir folder;
-        const QString archive = folder.filePath(".app.zip");
-        QVERIFY(writeZip(archive, {{"pubspec.yaml", "name: app\nversion: 1.0.0+1\n"}}));
-        QFile file(archive);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        m_archive = file.readAll();
+        m_buildStart = configurationBuildStart();
+        QVERIFY(!m_buildStart.body.isEmpty());
     }
 
     void credential_onEndpoint_isAcceptedOrRefused_data()
@@ -142,14 +110,20 @@ private slots:
             QString path;
             bool multipart;
             int status;
+            QString detail = {};
+            // A valid key gets 403: a key that could mint keys would outlive its own deletion.
+            bool sessionOnly = false;
         };
         const QList<Endpoint> endpoints{
             {"account", "GET", "api/v1/my-account/", false, 200},
             {"builds", "GET", "api/v1/builds/?all=true", false, 200},
-            {"api keys", "GET", "api/v1/apikeys/", false, 200},
             {"team creation", "POST", "api/v1/teams/", false, 201},
             {"build start", "POST", "api/v1/builds/", true, 201},
+            {"api keys", "GET", "api/v1/apikeys/", false, 200, {}, true},
+            {"api key creation", "POST", "api/v1/apikeys/new", false, 201, {}, true},
+            {"api key deletion", "DELETE", "api/v1/apikeys/00000000", false, 404, "Not found.", true},
         };
+        const QString sessionOnly = QStringLiteral("API keys can be managed only when signed in, not with an API key.");
         const QList<std::tuple<const char *, Credential, QString>> credentials{
             {"key", Credential::key, {}},
             {"token", Credential::token, {}},
@@ -160,10 +134,15 @@ private slots:
             {"key sent as a token", Credential::keyAsToken, "Error decoding signature."},
         };
         for (const Endpoint &endpoint : endpoints) {
-            for (const auto &[credentialName, credential, detail] : credentials) {
+            for (const auto &[credentialName, credential, refusal] : credentials) {
+                int status = refusal.isEmpty() ? endpoint.status : 401;
+                QString detail = refusal.isEmpty() ? endpoint.detail : refusal;
+                if (endpoint.sessionOnly && credential == Credential::key) {
+                    status = 403;
+                    detail = sessionOnly;
+                }
                 QTest::addRow("%s, %s", credentialName, endpoint.name)
-                    << credential << endpoint.verb << endpoint.path << endpoint.multipart
-                    << (detail.isEmpty() ? endpoint.status : 401) << detail;
+                    << credential << endpoint.verb << endpoint.path << endpoint.multipart << status << detail;
             }
         }
     }
@@ -177,17 +156,16 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, detail);
 
-        const Answer answer =
-            multipart ? send(verb, path, authorization(credential), buildStartBody(m_archive),
-                             "multipart/form-data; boundary=" + boundary)
+        const ServiceAnswer answer =
+            multipart ? send(verb, path, authorization(credential), m_buildStart.body, m_buildStart.contentType)
                       : send(verb, path, authorization(credential), R"({"name": "Keyed team"})", "application/json");
         QCOMPARE(answer.status, status);
-        QCOMPARE(answer.body.value(u"detail").toString(), detail);
+        QCOMPARE(answer.object().value(u"detail").toString(), detail);
     }
 
     void key_actsAsItsOwner()
     {
-        QCOMPARE(send("GET", "api/v1/my-account/", authorization(Credential::key)).body.value(u"username"),
+        QCOMPARE(send("GET", "api/v1/my-account/", authorization(Credential::key)).object().value(u"username"),
                  QJsonValue("demo"));
 
         const auto member =
@@ -196,15 +174,53 @@ private slots:
         locator().registerSingleton(std::make_shared<TokenModel>(*member.data));
         const QString memberKey = createKey();
         QCOMPARE(memberKey.size(), 40);
-        const Answer account = send("GET", "api/v1/my-account/", "Api-Key " + memberKey.toLatin1());
+        const ServiceAnswer account = send("GET", "api/v1/my-account/", "Api-Key " + memberKey.toLatin1());
         QCOMPARE(account.status, 200);
-        QCOMPARE(account.body.value(u"email").toString(), LocalService::memberEmail);
+        QCOMPARE(account.object().value(u"email").toString(), LocalService::memberEmail);
 
-        // A key deletes only its owner's keys.
-        const Answer foreign = send("DELETE", "api/v1/apikeys/" + m_key.left(8), "Api-Key " + memberKey.toLatin1());
+        // A user deletes only their own keys.
+        const ServiceAnswer foreign =
+            send("DELETE", "api/v1/apikeys/" + m_key.left(8), "JWT " + member.data->token.toLatin1());
         QCOMPARE(foreign.status, 404);
         QCOMPARE(send("GET", "api/v1/my-account/", authorization(Credential::key)).status, 200);
         locator().registerSingleton(std::make_shared<TokenModel>(TokenModel{m_token}));
+    }
+
+    void openStream_endsWhenItsCredentialGoes_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("key deleted") << true;
+        QTest::newRow("token expired") << false;
+    }
+
+    void openStream_endsWhenItsCredentialGoes()
+    {
+        QFETCH(bool, byKey);
+        std::optional<LocalService> shortLived;
+        QString address = m_service.address();
+        QString key;
+        QByteArray authorization;
+        if (byKey) {
+            key = createKey();
+            authorization = "Api-Key " + key.toLatin1();
+        } else {
+            shortLived.emplace(QStringList{"--token-lifetime", "3"});
+            address = shortLived->address();
+            authorization = signedInAs(address, demoEmail, demoPassword);
+        }
+        // A finished build: its stream sends keep-alives and never ends by itself.
+        const QJsonArray builds = sendToService(address + "/api/v1/builds/", "GET", authorization).array();
+        QVERIFY(!builds.isEmpty());
+        QNetworkRequest request(
+            QUrl(address + "/events/builds/" + builds.first().toObject().value(u"key").toString() + "/logs"));
+        request.setRawHeader("Authorization", authorization);
+        const std::unique_ptr<QNetworkReply> stream(networkAccess().get(request));
+        QVERIFY(QTest::qWaitFor([&] { return stream->bytesAvailable() > 0; }, 10000));
+        QCOMPARE(stream->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+
+        if (byKey)
+            QCOMPARE(send("DELETE", "api/v1/apikeys/" + key.left(8), "JWT " + m_token.toLatin1()).status, 204);
+        QVERIFY(QTest::qWaitFor([&] { return stream->isFinished(); }, 10000));
     }
 
     void cleanupTestCase()
