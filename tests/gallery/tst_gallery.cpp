@@ -108,6 +108,7 @@ void writeProject(ProjectFixture &project, qsizetype assetBytes)
     ProjectFixture::writeFile(project.inProject("ios/AuthKey_K9L8M7N6P5.p8"), "not a real key");
     ProjectFixture::writeFile(project.outside("shared_widgets/lib/button.dart"), ProjectFixture::text(400));
     ProjectFixture::makeLink(project.inProject("shared_widgets"), project.outside("shared_widgets"));
+    ProjectFixture::makeLink(project.inProject("lib/again"), project.inProject("lib"));
 }
 
 // Expands the card named `name` on the shown page.
