@@ -159,8 +159,13 @@ QCoro::Task<int> followBuild(CommandContext &context, Build build, WaitLimits li
     const auto timedOut = [&] { return limits.timeout && std::chrono::steady_clock::now() - since >= *limits.timeout; };
     while (!ended && !interrupted && !timedOut() && outage.lasted() < limits.maxOutage)
         co_await QCoro::sleepFor(followCheck);
+    follower.end();
+    // The closed stream and a fetch under way finish before the follower goes:
+    // the process would otherwise end with them half torn down.
+    do
+        co_await QCoro::sleepFor(followCheck);
+    while (follower.fetching());
     if (!ended) {
-        follower.end();
         int code = ExitCode::interrupted;
         if (interrupted) {
             Console::error(l10n.cliDetached(key));
@@ -171,11 +176,6 @@ QCoro::Task<int> followBuild(CommandContext &context, Build build, WaitLimits li
             Console::error(l10n.cliOutageTooLong(key));
             code = ExitCode::service;
         }
-        // The closed stream and a fetch under way finish before the follower goes:
-        // the process would otherwise end with them half torn down.
-        do
-            co_await QCoro::sleepFor(followCheck);
-        while (follower.fetching());
         co_return code;
     }
     printer.printRest();

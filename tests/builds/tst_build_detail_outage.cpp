@@ -133,6 +133,8 @@ private slots:
         QVERIFY(viewModel.logs().text().startsWith("Build created.\n"));
         QCOMPARE(viewModel.logs().text().count("Machine reserved."), 1);
         QVERIFY(m_platform->toasts->toasts.isEmpty());
+        // A fetch still under way would outlive the page at the test's end.
+        QVERIFY(QTest::qWaitFor([&] { return !viewModel.fetching(); }, 20000));
     }
 };
 

@@ -148,7 +148,9 @@ void LogLineStore::store(QByteArrayView utf8)
     const char *const begin = utf8.data();
     const char *const end = begin + utf8.size();
     qsizetype start = m_lineStarts.last();
-    for (const char *at = begin; (at = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)))); ++at) {
+    // An empty text may have no data at all, which memchr() must not be given.
+    for (const char *at = begin; at != end && (at = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at))));
+         ++at) {
         const qsizetype lineEnd = offset + (at - begin);
         // Measured here unless it began before this text (then it is measured whole below).
         if (start >= offset) {

@@ -41,6 +41,7 @@ public:
     const std::optional<BuildConnectModel> &connectionDetails() const { return m_connectionDetails; }
     LogLineStore &logs() { return m_follower.logs(); }
     bool streamOpen() const { return m_follower.streamOpen(); }
+    bool fetching() const { return m_follower.fetching(); }
     // What the log view says about the stream while it is lost, or empty.
     const QString &streamNotice() const { return m_follower.streamNotice(); }
     // The first wait before a lost stream is opened again, or a failed fetch of the
