@@ -12,7 +12,6 @@
 #include "l10n/l10n.h"
 
 #include <QCoroTimer>
-#include <QRegularExpression>
 
 namespace {
 
@@ -35,13 +34,11 @@ public:
     void update()
     {
         const L10n &l10n = locator().get<L10n>();
-        const bool lost = !m_follower.streamOpen() && !m_follower.streamNotice().isEmpty();
-        if (lost && !m_since) {
+        const std::optional<int> retryIn = m_follower.reconnectingIn();
+        if (retryIn && !m_since) {
             m_since = std::chrono::steady_clock::now();
-            static const QRegularExpression seconds(QStringLiteral("\\d+"));
-            const QString delay = seconds.match(m_follower.streamNotice()).captured();
-            Console::error(l10n.cliConnectionLost(delay.isEmpty() ? QStringLiteral("1") : delay));
-        } else if (!lost && m_since && m_follower.streamOpen()) {
+            Console::error(l10n.cliConnectionLost(QString::number(*retryIn)));
+        } else if (!retryIn && m_since && m_follower.streamOpen()) {
             m_since.reset();
             Console::error(l10n.cliReconnected());
         }

@@ -254,10 +254,8 @@ void BuildFollower::streamEnded(const QString &failure)
 
 void BuildFollower::reopenLater()
 {
-    const int delay = m_reopenBackOff.next();
-    const int seconds = (delay + 999) / 1000;
-    m_streamNotice = locator().get<L10n>().buildDetailLogsReconnecting(QString::number(seconds));
-    m_reopenTimer.start(delay);
+    m_reopenTimer.start(m_reopenBackOff.next());
+    m_streamNotice = locator().get<L10n>().buildDetailLogsReconnecting(QString::number(*reconnectingIn()));
     emit changed();
 }
 

@@ -36,6 +36,11 @@ public:
     bool streamOpen() const { return m_stream != nullptr; }
     // What the log says about the stream while it is lost, or empty.
     const QString &streamNotice() const { return m_streamNotice; }
+    // While a lost stream waits to be opened again: the whole seconds of that wait.
+    std::optional<int> reconnectingIn() const
+    {
+        return m_reopenTimer.isActive() ? std::optional((m_reopenTimer.interval() + 999) / 1000) : std::nullopt;
+    }
     // The first wait before a lost stream is opened again, or a failed fetch of the
     // build made again (1 s); each further attempt waits twice as long, at most 30 s.
     void setReconnectBaseDelay(int milliseconds);
