@@ -6,10 +6,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Debug information would otherwise put the build folder into ccache's hash, and a clone
-# elsewhere (a CI run's, a worktree) would compile everything again.
-export CCACHE_NOHASHDIR=1
-
 sanitize="${TARNIX_SANITIZE:-OFF}"
 benchmarks=ON
 [ "$sanitize" = ON ] && benchmarks=OFF
