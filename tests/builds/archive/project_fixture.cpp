@@ -1,30 +1,27 @@
 #include "project_fixture.h"
 
+#include "file_times.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <chrono>
 #include <filesystem>
 
 namespace {
 
 void setModified(const QString &path, std::optional<qint64> modified)
 {
-    if (!modified)
-        return;
-    // A folder cannot be opened as a QFile; its time is set through a file system call.
-    std::error_code error;
-    const auto time = std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(*modified)));
-    std::filesystem::last_write_time(std::filesystem::path(path.toStdU16String()), time, error);
+    if (modified && !setModifiedTime(path, *modified))
+        qWarning("could not set the modified time of %s", qPrintable(path));
 }
 
 void setPermissions(const QString &path, std::optional<quint32> permissions)
 {
     if (permissions)
-        std::filesystem::permissions(std::filesystem::path(path.toStdU16String()),
-                                     std::filesystem::perms(*permissions), std::filesystem::perm_options::replace);
+        std::filesystem::permissions(std::filesystem::path(path.toStdU16String()), std::filesystem::perms(*permissions),
+                                     std::filesystem::perm_options::replace);
 }
 
 } // namespace
