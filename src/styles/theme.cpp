@@ -109,7 +109,7 @@ QPushButton { background: %7; color: white; %8 border: none; border-radius: 10px
 QPushButton:disabled { background: %9; }
 QPushButton:focus { outline: none; border: 1px solid white; }
 QPushButton[flat="true"], QToolButton { background: transparent; padding: 0px; border: none; %10 }
-QToolButton:focus { border: 1px dotted %11; border-radius: 4px; }
+QToolButton:focus { outline: none; border: 1px dotted %11; border-radius: 4px; }
 QPushButton[link="true"] { background: transparent; border: none; border-radius: 0px; padding: 0px; }
 QPushButton[link="true"]:focus { border-bottom: 1px solid white; }
 QPushButton[outlined="true"] { background: transparent; border: 1px solid white; }

@@ -14,6 +14,11 @@
 
 namespace {
 
+constexpr int railTextSize = 17;
+constexpr int minimumRailWidth = 120;
+// Keeps a label off the rail's edges.
+constexpr int labelSlack = 12;
+
 QIcon railIcon(const QString &name)
 {
     QIcon icon;
@@ -49,13 +54,14 @@ NavigationRail::NavigationRail(QWidget *parent)
 {
     using Section = AppRouter::Section;
     setObjectName("navigationRail");
-    setFixedWidth(120);
-    setStyleSheet(
-        QStringLiteral(
-            "#navigationRail { background: %1; }"
-            "QToolButton[railItem=\"true\"] { color: white; font-size: 17px; font-weight: 600; padding: 8px 0; }"
-            "QToolButton[railItem=\"true\"]:checked { color: %2; }")
-            .arg(Colors::css(Colors::panel), Colors::css(Colors::accent)));
+    // The keyboard's place is shown by a shade of its own, not the system's dotted frame.
+    setStyleSheet(QStringLiteral("#navigationRail { background: %1; }"
+                                 "QToolButton[railItem=\"true\"] { color: white; font-size: %3px; font-weight: 600;"
+                                 " padding: 8px 0; }"
+                                 "QToolButton[railItem=\"true\"]:checked { color: %2; }"
+                                 "QToolButton[railItem=\"true\"]:focus { outline: none; border: none;"
+                                 " border-radius: 8px; background: %1; }")
+                      .arg(Colors::css(Colors::panel), Colors::css(Colors::accent), QString::number(railTextSize)));
     const L10n &l10n = locator().get<L10n>();
     const QList<std::tuple<Section, QString, QString, const char *>> sections{
         {Section::profile, "person", l10n.navigationProfile(), "profileRailItem"},
@@ -93,6 +99,24 @@ NavigationRail::NavigationRail(QWidget *parent)
     styleRailItem(logout, "logout", l10n.navigationLogout(), "logoutRailItem");
     connect(logout, &QToolButton::clicked, this, &NavigationRail::logoutRequested);
     layout->addWidget(logout);
+    fitWidthToLabels();
+}
+
+// Wide enough for the longest label in this system's font metrics, which differ
+// from one system to another.
+void NavigationRail::fitWidthToLabels()
+{
+    QFont font = this->font();
+    font.setPixelSize(railTextSize);
+    font.setWeight(QFont::DemiBold);
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QToolButton *item : findChildren<QToolButton *>()) {
+        if (item->property("railItem").toBool())
+            widest = std::max(widest, metrics.horizontalAdvance(item->text()));
+    }
+    const QMargins margins = layout()->contentsMargins();
+    setFixedWidth(std::max(minimumRailWidth, widest + margins.left() + margins.right() + labelSlack));
 }
 
 void NavigationRail::setActiveSection(AppRouter::Section section)

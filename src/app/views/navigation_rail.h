@@ -23,6 +23,8 @@ signals:
     void logoutRequested();
 
 private:
+    void fitWidthToLabels();
+
     QList<ControlledButton<QToolButton> *> m_items;
     AppRouter::Section m_activeSection = AppRouter::Section::builds;
 };
