@@ -250,6 +250,24 @@ private:
     qint64 m_entriesMet = 0;
 };
 
+QList<CaseClash> caseClashesOf(const QList<ArchiveItem> &items)
+{
+    QList<CaseClash> clashes;
+    QHash<QString, qsizetype> seen;
+    seen.reserve(items.size());
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        const QString &name = items.at(index).name;
+        // The Mac's disk compares names case-folded and decomposed.
+        const QString key = name.normalized(QString::NormalizationForm_D).toCaseFolded();
+        const auto found = seen.constFind(key);
+        if (found == seen.constEnd())
+            seen.insert(key, index);
+        else
+            clashes.append({items.at(*found).name, name});
+    }
+    return clashes;
+}
+
 } // namespace
 
 std::optional<ProjectListing> listProject(const QString &folder, const IgnoreRules &rules,
@@ -258,6 +276,7 @@ std::optional<ProjectListing> listProject(const QString &folder, const IgnoreRul
     ProjectListing listing;
     if (!ProjectWalker(folder, options, listing).walk(rules.withFixedPatterns()))
         return std::nullopt;
+    listing.caseClashes = caseClashesOf(listing.items);
     if (listing.error.isEmpty())
         listing.error = rules.error;
     return listing;

@@ -38,6 +38,13 @@ struct OutsideLink {
     QString target; // the resolved path it leads to
 };
 
+// Two entries whose names the Mac's disk takes for one: alike but for case, or for how
+// their accents are composed.
+struct CaseClash {
+    QString first;
+    QString second;
+};
+
 // What packing a project folder takes in and leaves out; also what the start form shows
 // before a build starts.
 struct ProjectListing {
@@ -46,6 +53,9 @@ struct ProjectListing {
     qint64 totalBytes = 0; // the size on disk of every packed file
     QList<OutsideLink> outsideLinks;
     QStringList secretFiles; // archive names of packed files that look like keys or credentials
+    // Entries that would land on one another on the Mac, in archive order: unpacked
+    // there, one of each pair would be lost.
+    QList<CaseClash> caseClashes;
     QList<ArchiveItem> items; // every entry of the archive, in order
     QString error; // set when part of the project, or its ignore file, could not be read
     // Set to the entry limit when the walk met more entries than that and stopped there:

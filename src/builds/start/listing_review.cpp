@@ -31,6 +31,14 @@ std::optional<QString> listingProblem(const ProjectListing &listing)
         return l10n.buildsUploadContentsTooManyEntries(QLocale().toString(*listing.tooManyEntries));
     if (!listing.error.isEmpty())
         return l10n.buildsUploadContentsError(listing.error);
+    if (!listing.caseClashes.isEmpty()) {
+        const CaseClash &clash = listing.caseClashes.first();
+        QString problem = l10n.buildsUploadContentsCaseClash(clash.first, clash.second);
+        if (listing.caseClashes.size() > 1)
+            problem +=
+                u' ' + l10n.buildsUploadContentsMoreCaseClashes(QLocale().toString(listing.caseClashes.size() - 1));
+        return problem;
+    }
     return std::nullopt;
 }
 

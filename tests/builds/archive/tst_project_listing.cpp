@@ -4,6 +4,7 @@
 #include "project_fixture.h"
 #include "system_traits.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -47,6 +48,15 @@ QStringList zipEntries(const QString &folder)
     names.removeIf([](const QString &name) { return name.endsWith(u'/') && name.count(u'/') == 1; });
     names.sort();
     return names;
+}
+
+// Whether the disk of `folder` keeps "probe" and "PROBE" apart.
+bool tellsCaseApart(const QString &folder)
+{
+    QTemporaryDir scratch(folder + QStringLiteral("/case-XXXXXX"));
+    ProjectFixture::writeFile(scratch.filePath(QStringLiteral("probe")));
+    ProjectFixture::writeFile(scratch.filePath(QStringLiteral("PROBE")));
+    return QDir(scratch.path()).entryList(QDir::Files).size() == 2;
 }
 
 QString withoutZip()
@@ -255,6 +265,43 @@ private slots:
         QCOMPARE(listing.secretFiles,
                  (QStringList{".env", "android/app/upload.JKS", "android/key.properties", "android/release.keystore",
                               "certs/dist.p12", "certs/server.pem", "ios/AuthKey_ABC.p8"}));
+    }
+
+    // On the Mac's disk "Foo" and "foo", or "é" composed and decomposed, are one name.
+    void namesAlikeOnTheMac_areReportedInPairs_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("needsCaseSensitiveDisk");
+        QTest::addColumn<QStringList>("clashes"); // first, second, first, second...
+        QTest::newRow("case of a file") << QStringList{"lib/Util.dart", "lib/util.dart"} << true
+                                        << QStringList{"lib/Util.dart", "lib/util.dart"};
+        QTest::newRow("case of a folder, and a file in both")
+            << QStringList{"assets/Icons/a.png", "assets/icons/a.png", "assets/icons/b.png"} << true
+            << QStringList{"assets/Icons/", "assets/icons/", "assets/Icons/a.png", "assets/icons/a.png"};
+        QTest::newRow("composed and decomposed accent")
+            << QStringList{QStringLiteral("lib/caf\u00e9.dart"), QStringLiteral("lib/cafe\u0301.dart")} << false
+            << QStringList{QStringLiteral("lib/cafe\u0301.dart"), QStringLiteral("lib/caf\u00e9.dart")};
+        QTest::newRow("names that only look alike")
+            << QStringList{"lib/util.dart", "lib/util_.dart", "lib/utils.dart"} << false << QStringList{};
+    }
+
+    void namesAlikeOnTheMac_areReportedInPairs()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(bool, needsCaseSensitiveDisk);
+        QFETCH(QStringList, clashes);
+        ProjectFixture project;
+        for (const QString &file : files)
+            ProjectFixture::writeFile(project.inProject(file), "x");
+        if (needsCaseSensitiveDisk && !tellsCaseApart(project.folder()))
+            QSKIP("this disk does not tell case apart either");
+
+        const ProjectListing listing = *listProject(project.folder(), {});
+
+        QStringList found;
+        for (const CaseClash &clash : listing.caseClashes)
+            found << clash.first << clash.second;
+        QCOMPARE(found, clashes);
     }
 
     void items_carryPermissionsAndModificationTimes()

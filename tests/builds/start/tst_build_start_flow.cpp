@@ -403,6 +403,25 @@ private slots:
         QVERIFY(!form->picking());
     }
 
+    void namesAlikeOnTheMac_refuseTheStart_beforeAnything()
+    {
+        ProjectFixture project;
+        writeProject(project);
+        // Two names here, one on the Mac's disk: composed and decomposed.
+        ProjectFixture::writeFile(project.inProject(QStringLiteral("lib/caf\u00e9.dart")), "a");
+        ProjectFixture::writeFile(project.inProject(QStringLiteral("lib/cafe\u0301.dart")), "b");
+        auto form = openForm(project);
+
+        QCoro::waitFor(form->startBuild(reporter()));
+
+        QCOMPARE(m_reported.size(), 1);
+        QVERIFY2(m_reported.first().startsWith(QStringLiteral("lib/cafe\u0301.dart and lib/caf\u00e9.dart differ only "
+                                                              "in case")),
+                 qPrintable(m_reported.first()));
+        QVERIFY(lastUpload().isEmpty());
+        QVERIFY(!QFileInfo::exists(archivePath(project.folder())));
+    }
+
     void cancel_stopsTheStart_deletesTheArchive_andKeepsTheForm_data()
     {
         QTest::addColumn<bool>("whileUploading");
