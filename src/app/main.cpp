@@ -4,6 +4,7 @@
 #include "app/desktop_platform.h"
 #include "app/locale_resolution.h"
 #include "app/setup_locator.h"
+#include "builds/tunnel/ssh_tunnel.h"
 #include "commons/dev_log.h"
 #include "commons/platform/developer_log_file.h"
 #include "commons/platform/window_frames.h"
@@ -56,10 +57,16 @@ int main(int argc, char *argv[])
     matchWindowFramesToTheme(application);
     installAccessibility();
 
-    App app;
-    registerDesktopPlatform(app.window());
-    start.mark("window built");
-    app.show();
-    start.mark("window shown");
-    return QApplication::exec();
+    int code = 0;
+    {
+        App app;
+        registerDesktopPlatform(app.window());
+        start.mark("window built");
+        app.show();
+        start.mark("window shown");
+        code = QApplication::exec();
+    }
+    // A tunnel closed on the way out, the window's last, may still be ending its thread.
+    SshTunnel::waitForThreads(std::chrono::seconds(5));
+    return code;
 }

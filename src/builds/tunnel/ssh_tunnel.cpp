@@ -6,6 +6,9 @@
 #include "commons/locator.h"
 #include "l10n/l10n.h"
 
+#include <QDeadlineTimer>
+#include <QList>
+#include <QPointer>
 #include <QThread>
 
 #include <utility>
@@ -32,6 +35,14 @@ QString messageOf(const TunnelError &error)
         return l10n.buildDetailTunnelNoAnswer(arguments.value(0));
     }
     return error.message;
+}
+
+// The threads of the tunnels opened here; each one goes once it has ended.
+QList<QPointer<QThread>> &endingThreads()
+{
+    static QList<QPointer<QThread>> threads;
+    threads.removeIf([](const QPointer<QThread> &thread) { return thread.isNull(); });
+    return threads;
 }
 
 } // namespace
@@ -71,7 +82,6 @@ void SshTunnel::open()
     connect(worker, &TunnelWorker::connectionFailed, this,
             [](const QString &message) { devWarning(QStringLiteral("ERROR SSH TUNNEL: ") + message); });
     connect(worker, &TunnelWorker::failed, this, &SshTunnel::reportFailure);
-    connect(worker, &TunnelWorker::finished, this, &SshTunnel::workerFinished);
 
     // The thread owns the worker and ends with it; it outlives this object when
     // closing takes a moment.
@@ -80,8 +90,23 @@ void SshTunnel::open()
         delete worker;
     });
     worker->moveToThread(thread);
+    // Closed once nothing of the tunnel runs any more: a program may end right after.
+    connect(thread, &QThread::finished, this, [this, thread] {
+        thread->wait();
+        workerFinished();
+    });
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    endingThreads().append(thread);
     thread->start();
+}
+
+void SshTunnel::waitForThreads(std::chrono::milliseconds limit)
+{
+    const QDeadlineTimer deadline(limit);
+    for (const QPointer<QThread> &thread : std::as_const(endingThreads())) {
+        if (thread)
+            thread->wait(deadline);
+    }
 }
 
 void SshTunnel::close()

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 class StopRequest;
@@ -26,6 +27,10 @@ public:
     // `closed` follows once the connection has ended, unless it was never opened.
     void close();
     bool isClosed() const { return m_state == State::closed; }
+
+    // Waits, at most `limit`, for the threads of tunnels that are still ending: a
+    // program calls it before it ends, so that none is torn down under a thread.
+    static void waitForThreads(std::chrono::milliseconds limit);
 
 signals:
     // The machine's host key, found among those the service gave, or pinned.

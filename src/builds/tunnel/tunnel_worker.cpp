@@ -29,7 +29,6 @@ void TunnelWorker::run()
         emit failed(error);
     } catch (const TunnelCancelled &) {
     }
-    emit finished();
 }
 
 void TunnelWorker::connectAndServe()

@@ -11,7 +11,7 @@ class StopRequest;
 
 // The whole life of one tunnel, run on a thread of its own: reach the machine,
 // check its host key, log in, ask it to listen, serve what it forwards. Every
-// signal crosses to the tunnel's owner queued; `finished` is the last one.
+// signal crosses to the tunnel's owner queued; the thread's end is the last word.
 class TunnelWorker : public QObject {
     Q_OBJECT
 public:
@@ -26,7 +26,6 @@ signals:
     // One forwarded connection could not reach the local address; the others go on.
     void connectionFailed(const QString &message);
     void failed(const TunnelError &error);
-    void finished();
 
 private:
     void connectAndServe();
