@@ -155,8 +155,12 @@ QCoro::Task<StartOutcome> BuildStart::upload(StartFormValues start)
     const QString folder = *start.folder;
     auto packing = packFolder(folder);
     const ArchiveResult packed = co_await std::move(packing);
-    if (!self)
+    if (!self) {
+        // Gone as the packing ended: the archive it had just made goes too.
+        if (packed.isOk())
+            deleteArchive(folder);
         co_return outcome;
+    }
     if (!packed.isOk()) {
         const bool cancelled = packed.status == ArchiveResult::Status::cancelled;
         setProgress({.phase = cancelled ? StartProgress::Phase::cancelled : StartProgress::Phase::idle});
