@@ -5,10 +5,10 @@ QList<ConnectionRow> credentialRows(const BuildConnectModel &model, const QStrin
     return {
         {QStringLiteral("RustDesk relay server: "), relayHost},
         {QStringLiteral("RustDesk ID: "), model.rustdeskId},
-        {QStringLiteral("RustDesk password: "), model.rustdeskPassword},
+        {QStringLiteral("RustDesk password: "), model.rustdeskPassword, true},
         {QStringLiteral("VNC: "), QStringLiteral("vnc://%1:%2").arg(model.hostIp).arg(model.remoteDesktopPort)},
         {QStringLiteral("user: "), machineUser},
-        {QStringLiteral("password: "), model.password},
+        {QStringLiteral("password: "), model.password, true},
     };
 }
 

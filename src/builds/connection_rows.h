@@ -9,6 +9,8 @@
 struct ConnectionRow {
     QString label;
     QString value;
+    // A password: kept out of what may end in a log.
+    bool secret = false;
 };
 
 // The machine's user account, the same for SSH and VNC.

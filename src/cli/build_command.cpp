@@ -362,8 +362,12 @@ QCoro::Task<int> build(CommandContext &context)
     const Build &started = *outcome.build;
     Console::error(l10n.cliStarted(started.key.value_or(QString())));
     const StartedBuild record{StartSettings::json(*values), secrets};
-    if (context.parser.isSet(waitOption))
-        co_return co_await followBuild(context, started, *limits, record);
+    if (context.parser.isSet(waitOption)) {
+        // Named before it is awaited: g++ 12 destroys a temporary of a co_await's
+        // expression twice.
+        auto following = followBuild(context, started, {*limits, record, outcome.tunnel});
+        co_return co_await std::move(following);
+    }
     if (context.json)
         printJson(startedJson(started, record));
     else

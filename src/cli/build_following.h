@@ -2,11 +2,11 @@
 
 #include "builds/build.h"
 #include "cli/command.h"
+#include "builds/tunnel_information.h"
+#include "cli/build_wait.h"
 #include "cli/json_records.h"
 
 #include <QCoroTask>
-
-#include <chrono>
 
 class LogLineStore;
 
@@ -31,16 +31,13 @@ private:
     qsizetype m_printed = 0;
 };
 
-// How long a wait may last: all of it (--timeout, none by default), and one
-// outage of the service (--max-outage).
-struct WaitLimits {
-    std::optional<std::chrono::seconds> timeout;
-    std::chrono::seconds maxOutage = std::chrono::minutes(10);
+// What a wait on a build carries besides the build: for a build started here,
+// what its start knew (for the document) and the SSH tunnel it asked for.
+struct Following {
+    WaitLimits limits;
+    std::optional<StartedBuild> started = std::nullopt;
+    std::optional<TunnelInformation> tunnel = std::nullopt;
 };
-
-void declareWaitLimits(CommandSyntax &syntax);
-// The limits the options give; none (after a message) for a duration that is not one.
-std::optional<WaitLimits> waitLimits(const QCommandLineParser &parser);
 
 // Follows `build` until it ends, printing its log (on standard error with --json,
 // whose document goes to standard output), and gives the exit code of its result.
@@ -50,6 +47,6 @@ std::optional<WaitLimits> waitLimits(const QCommandLineParser &parser);
 // The log so far is taken once the stream is open, even for a build just started:
 // the stream may have missed its first lines, and the numbered events join the log
 // without a gap or a repeat.
-// A build started here (`started`) has its start's settings in the document.
-QCoro::Task<int> followBuild(CommandContext &context, Build build, WaitLimits limits,
-                             std::optional<StartedBuild> started = std::nullopt);
+// A configuration build's Mac is shown once it is open, and the tunnel asked for
+// kept up until the build ends; being stopped is how such a build ends well.
+QCoro::Task<int> followBuild(CommandContext &context, Build build, Following following);

@@ -77,6 +77,7 @@ QList<Command> accountCommands();
 QList<Command> buildCommands();
 QList<Command> followCommands();
 QList<Command> listCommands();
+QList<Command> remoteCommands();
 QList<Command> resultCommands();
 
 // The build key argument of the commands about one build.

@@ -45,7 +45,8 @@ void declareBuildKey(CommandSyntax &syntax)
 
 QList<Command> allCommands()
 {
-    return accountCommands() + buildCommands() + followCommands() + listCommands() + resultCommands();
+    return accountCommands() + buildCommands() + followCommands() + remoteCommands() + listCommands()
+           + resultCommands();
 }
 
 namespace GlobalOption {

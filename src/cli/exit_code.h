@@ -4,7 +4,7 @@
 namespace ExitCode {
 
 constexpr int success = 0; // done; a build succeeded, or started when not waited for
-constexpr int buildFailed = 1; // the build failed or was stopped
+constexpr int buildFailed = 1; // the build failed or was stopped (a configuration build: failed)
 constexpr int usage = 2; // the command line is wrong, or a question needs its option
 constexpr int notSignedIn = 3; // no credential, or the service refused it
 constexpr int service = 4; // the service could not be reached or answered an error

@@ -46,7 +46,9 @@ QCoro::Task<int> logs(CommandContext &context)
         const auto response = co_await BuildServices::fetchBuild(key);
         if (response.error)
             co_return reportFailure(response);
-        co_return co_await followBuild(context, *response.data, *limits);
+        // Named before it is awaited, as g++ 12 needs (see build).
+        auto following = followBuild(context, *response.data, {*limits});
+        co_return co_await std::move(following);
     }
     LogLineStore log;
     const auto response = co_await BuildServices::getLogs(key, log);

@@ -106,7 +106,8 @@ const QStringList &jsonFieldNames()
                                    "applications", "developer_accounts", "username", "email", "type",
                                    // logs, ipa, changes, connect, flutter-versions
                                    "line", "text", "address", "path", "code_file", "patch_file", "applied", "version",
-                                   "versions", "default_version", "vnc", "rustdesk_id", "rustdesk_password", "tunnel"};
+                                   "versions", "default_version", "vnc", "user", "rustdesk_relay", "rustdesk_id",
+                                   "rustdesk_password", "password", "stop_time", "tunnel"};
     return names;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/tarnix_cli.h"
 
 #include "app_version.h"
+#include "builds/tunnel/ssh_tunnel.h"
 #include "commons/locator.h"
 #include "commons/platform/clock.h"
 #include "l10n/l10n.h"
@@ -30,5 +31,8 @@ int main(int argc, char *argv[])
         QCoro::connect(runTarnix(QCoreApplication::arguments()), &application,
                        [](int code) { QCoreApplication::exit(code); });
     });
-    return QCoreApplication::exec();
+    const int code = QCoreApplication::exec();
+    // A tunnel closed at the end may still be ending its thread.
+    SshTunnel::waitForThreads(std::chrono::seconds(5));
+    return code;
 }

@@ -79,11 +79,7 @@ private slots:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         m_sshd = std::make_unique<TestSshd>();
         QVERIFY2(m_sshd->isRunning(), m_sshd->log().constData());
-        // The service hands out this sshd, with its host key, as the machine of its configuration builds.
-        qputenv("TARNIX_LOCAL_SSH_PASSWORD", TestSshd::password().toUtf8());
-        m_service =
-            std::make_unique<LocalService>(QStringList{"--speed", "4", "--ssh-port", QString::number(m_sshd->port()),
-                                                       "--ssh-host-key", m_sshd->hostKeyFingerprint()});
+        m_service = serviceWithMachine(*m_sshd, "4");
         QVERIFY2(m_service->isRunning(), m_service->output().constData());
         qputenv("TARNIX_API_URL", m_service->address().toUtf8());
         m_platform = std::make_unique<FakePlatform>();

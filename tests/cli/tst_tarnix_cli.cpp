@@ -497,8 +497,10 @@ private slots:
     {
         QTest::addColumn<QString>("service");
         QTest::addColumn<QString>("cause");
-        QTest::newRow("refused") << "http://127.0.0.1:1" << "127.0.0.1:1 refused the connection";
-        QTest::newRow("unknown host") << "http://no-such-host.invalid" << "no-such-host.invalid";
+        QTest::newRow("refused") << "http://127.0.0.1:1"
+                                 << "127.0.0.1:1 refused the connection";
+        QTest::newRow("unknown host") << "http://no-such-host.invalid"
+                                      << "no-such-host.invalid";
     }
 
     void unreachableService_namesTheAddressAndTheCause()

@@ -7,59 +7,13 @@
 #include "local_service.h"
 #include "project_fixture.h"
 #include "service_probe.h"
+#include "tarnix_run.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTest>
 
 namespace {
-
-// One run of tarnix, read on this event loop so that the proxy keeps relaying.
-class TarnixRun {
-public:
-    TarnixRun(const QStringList &arguments, const QString &service, const QString &token)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const QString &name : environment.keys()) {
-            if (name.startsWith(u"TARNIX_"))
-                environment.remove(name);
-        }
-        environment.insert("TARNIX_BASE_URL", service);
-        environment.insert("TARNIX_ENVIRONMENT", "local");
-        environment.insert("TARNIX_TOKEN", token);
-        // No keyring answers here.
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
-        m_process.setProcessEnvironment(environment);
-        m_process.setStandardInputFile(QProcess::nullDevice());
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process,
-                         [this] { out += m_process.readAllStandardOutput(); });
-        QObject::connect(&m_process, &QProcess::readyReadStandardError, &m_process,
-                         [this] { err += m_process.readAllStandardError(); });
-        m_process.start(QStringLiteral(TARNIX_CLI_PATH), arguments);
-    }
-    ~TarnixRun()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-
-    bool finishes(int timeoutMs)
-    {
-        return QTest::qWaitFor([this] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
-    }
-    bool running() const { return m_process.state() == QProcess::Running; }
-    int exitCode() const { return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1; }
-    QString key() const { return QString::fromUtf8(err).section("Build ", 1).section(' ', 0, 0); }
-
-    QByteArray out;
-    QByteArray err;
-
-private:
-    QProcess m_process;
-};
 
 // A Flutter project the service builds.
 void writeProject(const ProjectFixture &project)

@@ -1,5 +1,7 @@
 #include "local_service.h"
 
+#include "test_sshd.h"
+
 #include <QRegularExpression>
 
 #include <csignal>
@@ -63,4 +65,11 @@ QByteArray LocalService::output()
 {
     m_output += m_process.readAll();
     return m_output;
+}
+
+std::unique_ptr<LocalService> serviceWithMachine(const TestSshd &sshd, const QString &speed)
+{
+    qputenv("TARNIX_LOCAL_SSH_PASSWORD", TestSshd::password().toUtf8());
+    return std::make_unique<LocalService>(QStringList{"--speed", speed, "--ssh-port", QString::number(sshd.port()),
+                                                      "--ssh-host-key", sshd.hostKeyFingerprint()});
 }

@@ -5,6 +5,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
+
+class TestSshd;
+
 // A tarnix-local-service process on a free port with its own data folder,
 // stopped with SIGTERM when this object goes.
 class LocalService {
@@ -35,3 +39,7 @@ private:
     QString m_address;
     QByteArray m_output;
 };
+
+// A service whose configuration builds hand out `sshd`, with its host key, as their
+// machine, moving `speed` times as fast as real builds.
+std::unique_ptr<LocalService> serviceWithMachine(const TestSshd &sshd, const QString &speed);

@@ -23,13 +23,6 @@ namespace {
 
 const QString logsStart = QStringLiteral("----- Start of the logs -----\n");
 
-// The machine's SSH and VNC ports are taken; the tunnel then uses its own port there too.
-int remotePortFor(const TunnelInformation &tunnel)
-{
-    const int asked = tunnel.remotePort.value_or(tunnel.port);
-    return asked == 22 || asked == 5900 ? tunnel.port : asked;
-}
-
 QString credentialsText(const BuildConnectModel &model)
 {
     QStringList lines{QStringLiteral("Failed to start Rustdesk automatically. Try to install rustdesk or connect "
@@ -208,7 +201,7 @@ void BuildDetailViewModel::openTunnel()
         return;
     const TunnelInformation &tunnel = *m_tunnelInformation;
     m_tunnel.open(SshTunnelSettings{m_connectionDetails->hostIp, m_connectionDetails->sshPort,
-                                    m_connectionDetails->password, remotePortFor(tunnel), tunnel.host, tunnel.port,
+                                    m_connectionDetails->password, tunnel.listeningPort(), tunnel.host, tunnel.port,
                                     m_connectionDetails->hostKeyFingerprints, defaultHostKeyPinsFile()});
 }
 
