@@ -40,14 +40,27 @@ step() { # name function
     echo "== $1: done in $((SECONDS - started)) s"
 }
 
+# Unpacks Debian's newest source of PACKAGE that the archives serve into DIR. A mirror
+# may list a security update's source without serving it: an older one is taken then.
+fetch_debian_source() { # package dir
+    local version
+    for version in "" $(apt-cache showsrc "$1" | sed -n 's/^Version: //p' | sort -rV); do
+        rm -rf "$2"
+        mkdir -p "$2"
+        if (cd "$2" && apt-get source --only-source "$1${version:+=$version}" >&2); then
+            return
+        fi
+    done
+    echo "no source of $1 could be fetched" >&2
+    exit 1
+}
+
 # Unpacks Debian's source of PACKAGE, checks that its upstream version is VERSION,
 # and prints the source folder.
 debian_source() { # package version
     local dir=$work/debian/$1
     if [[ ! -d $dir/src ]]; then
-        rm -rf "$dir"
-        mkdir -p "$dir"
-        (cd "$dir" && apt-get source --only-source "$1" >&2)
+        fetch_debian_source "$1" "$dir"
         local unpacked
         unpacked=$(find "$dir" -mindepth 1 -maxdepth 1 -type d -name "$1-*")
         mv "$unpacked" "$dir/src"

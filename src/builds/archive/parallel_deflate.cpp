@@ -61,11 +61,29 @@ void ParallelDeflate::startMore()
     }
 }
 
-QList<CompressedPiece> ParallelDeflate::compressBatch(const QList<PieceJob> &batch) const
+QList<CompressedPiece> ParallelDeflate::compressBatch(const QList<PieceJob> &batch)
 {
+    std::unique_ptr<Compressors> compressors = takeCompressors();
     QList<CompressedPiece> pieces;
     pieces.reserve(batch.size());
     for (const PieceJob &job : batch)
-        pieces.append(m_stopping ? CompressedPiece{} : compressPiece(job));
+        pieces.append(m_stopping ? CompressedPiece{} : compressPiece(job, *compressors));
+    giveBack(std::move(compressors));
     return pieces;
+}
+
+std::unique_ptr<Compressors> ParallelDeflate::takeCompressors()
+{
+    const std::lock_guard lock(m_idleLock);
+    if (m_idleCompressors.empty())
+        return std::make_unique<Compressors>();
+    std::unique_ptr<Compressors> compressors = std::move(m_idleCompressors.back());
+    m_idleCompressors.pop_back();
+    return compressors;
+}
+
+void ParallelDeflate::giveBack(std::unique_ptr<Compressors> compressors)
+{
+    const std::lock_guard lock(m_idleLock);
+    m_idleCompressors.push_back(std::move(compressors));
 }

@@ -8,6 +8,9 @@
 
 #include <atomic>
 #include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 // Compresses pieces on every core and hands them back in the order they were given.
 // Pieces run ahead of the reader only as far as a fixed budget of bytes allows, so memory
@@ -33,7 +36,10 @@ private:
     };
 
     void startMore();
-    QList<CompressedPiece> compressBatch(const QList<PieceJob> &batch) const;
+    QList<CompressedPiece> compressBatch(const QList<PieceJob> &batch);
+    // A set of compressors no other thread uses, and back to the others once done.
+    std::unique_ptr<Compressors> takeCompressors();
+    void giveBack(std::unique_ptr<Compressors> compressors);
 
     std::atomic_bool m_stopping = false;
     QList<PieceJob> m_jobs;
@@ -42,5 +48,7 @@ private:
     qint64 m_runningBytes = 0;
     QList<CompressedPiece> m_ready; // the batch being handed out
     qsizetype m_handedOut = 0;
+    std::mutex m_idleLock;
+    std::vector<std::unique_ptr<Compressors>> m_idleCompressors;
     QThreadPool m_pool; // last, so it is emptied first
 };

@@ -19,10 +19,10 @@ constexpr double incompressibleRatio = 0.97;
 constexpr qint64 windowSize = 32 * 1024;
 constexpr qint64 storedBlockSize = 0xFFFF;
 
-// Compressors are costly to set up, so each thread keeps its own.
-class ThreadCompressors {
-public:
-    ~ThreadCompressors()
+} // namespace
+
+struct Compressors::State {
+    ~State()
     {
         libdeflate_free_compressor(m_sampler);
         libdeflate_free_compressor(m_compressor);
@@ -61,14 +61,21 @@ private:
     bool m_streamReady = false;
 };
 
-thread_local ThreadCompressors compressors;
+Compressors::Compressors()
+    : m_state(std::make_unique<State>())
+{
+}
+
+Compressors::~Compressors() = default;
+
+namespace {
 
 qint64 storedSize(qint64 length)
 {
     return length + 5 * std::max<qint64>(1, (length + storedBlockSize - 1) / storedBlockSize);
 }
 
-bool compresses(const char *data, qint64 length)
+bool compresses(Compressors::State &compressors, const char *data, qint64 length)
 {
     if (length < sampleSize)
         return true;
@@ -77,7 +84,7 @@ bool compresses(const char *data, qint64 length)
 }
 
 // A whole file in one call; none when the result would not beat storing the data.
-std::optional<QByteArray> deflateWhole(const char *data, qint64 length)
+std::optional<QByteArray> deflateWhole(Compressors::State &compressors, const char *data, qint64 length)
 {
     QByteArray out(qsizetype(storedSize(length) - 1), Qt::Uninitialized);
     const size_t written = libdeflate_deflate_compress(compressors.compressor(), data, length, out.data(), out.size());
@@ -89,7 +96,8 @@ std::optional<QByteArray> deflateWhole(const char *data, qint64 length)
 
 // One chunk of a large file, primed with the data before it so matches reach back across
 // the cut as they would in one pass; the stream stays open unless the chunk is the last.
-std::optional<QByteArray> deflateChunk(const QByteArray &window, const char *data, qint64 length, bool last)
+std::optional<QByteArray> deflateChunk(Compressors::State &compressors, const QByteArray &window, const char *data,
+                                       qint64 length, bool last)
 {
     z_stream *stream = compressors.stream();
     if (!stream)
@@ -116,8 +124,9 @@ std::optional<QByteArray> deflateChunk(const QByteArray &window, const char *dat
 
 } // namespace
 
-CompressedPiece compressPiece(const PieceJob &job)
+CompressedPiece compressPiece(const PieceJob &job, Compressors &compressors)
 {
+    Compressors::State &state = compressors.state();
     CompressedPiece piece;
     piece.last = job.last;
     piece.length = job.length;
@@ -137,14 +146,15 @@ CompressedPiece compressPiece(const PieceJob &job)
     const char *own = data.constData() + windowLength;
     piece.crc32 = libdeflate_crc32(0, own, size_t(job.length));
 
-    if (compresses(own, job.length)) {
+    if (compresses(state, own, job.length)) {
         if (job.isWholeFile()) {
-            if (std::optional<QByteArray> deflated = deflateWhole(own, job.length)) {
+            if (std::optional<QByteArray> deflated = deflateWhole(state, own, job.length)) {
                 piece.bytes = std::move(*deflated);
                 return piece;
             }
         } else {
-            std::optional<QByteArray> deflated = deflateChunk(data.first(windowLength), own, job.length, job.last);
+            std::optional<QByteArray> deflated =
+                deflateChunk(state, data.first(windowLength), own, job.length, job.last);
             if (!deflated)
                 piece.error = QStringLiteral("Could not compress \"%1\"").arg(job.name);
             piece.bytes = std::move(deflated).value_or(QByteArray());

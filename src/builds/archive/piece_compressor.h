@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 // A piece of one file's deflate stream: the whole file, or one chunk of a large file.
 struct PieceJob {
     QString path;
@@ -26,7 +28,24 @@ struct CompressedPiece {
 // Files up to this size are one piece; larger ones are cut into pieces of this size.
 constexpr qint64 pieceSize = 1024 * 1024;
 
-// Reads and compresses one piece; safe to call from several threads at once. The
-// pieces of a file, written one after the other, make one valid deflate stream: only the
-// last piece ends it, and every other one ends on a byte boundary.
-CompressedPiece compressPiece(const PieceJob &job);
+// What compresses pieces, costly to set up: kept and used for one piece after the
+// other, by one thread at a time. Owned by whoever compresses, not by the threads:
+// objects with destructors kept per thread hang a Windows process at its exit.
+class Compressors {
+public:
+    Compressors();
+    ~Compressors();
+    Compressors(const Compressors &) = delete;
+    Compressors &operator=(const Compressors &) = delete;
+
+    struct State;
+    State &state() { return *m_state; }
+
+private:
+    std::unique_ptr<State> m_state;
+};
+
+// Reads and compresses one piece with `compressors`. The pieces of a file, written one
+// after the other, make one valid deflate stream: only the last piece ends it, and every
+// other one ends on a byte boundary.
+CompressedPiece compressPiece(const PieceJob &job, Compressors &compressors);
