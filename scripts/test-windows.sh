@@ -38,6 +38,9 @@ windows_path() { echo "Z:${1//\//\\}"; }
 dll_folders=("$sdk/bin" "/usr/$triplet/bin" "/usr/$triplet/lib" /usr/lib/gcc/$triplet/*-posix)
 WINEPATH=$(for folder in "${dll_folders[@]}"; do windows_path "$folder"; done | paste -sd ';')
 export WINEPATH
+# One server for the whole run, started apart from the tests: a test that started
+# it would hand it its output pipes, and CTest would wait for the server to end.
+"$wineserver" -p < /dev/null > /dev/null 2>&1
 "$wine" wineboot --init > /dev/null 2>&1
 set_windows_variable() { "$wine" reg add 'HKCU\Environment' /v "$1" /d "$2" /f > /dev/null 2>&1; }
 # Without it QtTest writes to the debugger, not to the terminal.
@@ -66,9 +69,7 @@ export TARNIX_TEST_SSHD_BROKER=$(sed -n 's/^port //p' "$broker_log")
 
 # Built, but not run under Wine 8 yet, with why.
 wine_left_out=(
-    "tst_project_packer: every case passes, then the process does not end under Wine (its worker threads at exit)"
-    "tst_project_archive: every case passes, then the process does not end under Wine (its worker threads at exit)"
-    "tst_api_request: under Wine the test server does not see the connection end after a DELETE given up at the overall limit"
+    "tst_api_request: under Wine, in 2 runs of 3, one case finds that the test server did not see the end of a connection the access manager gave up (which case varies); QTcpSocket's abort() and close() alone are seen every time there"
 )
 left_out=$build/left-out-tests.txt
 printf '%s\n' "${wine_left_out[@]}" >> "$left_out"
