@@ -40,7 +40,8 @@ WINEPATH=$(for folder in "${dll_folders[@]}"; do windows_path "$folder"; done | 
 export WINEPATH
 # One server for the whole run, started apart from the tests: a test that started
 # it would hand it its output pipes, and CTest would wait for the server to end.
-"$wineserver" -p < /dev/null > /dev/null 2>&1
+# (One left running by an earlier run serves as well.)
+"$wineserver" -p < /dev/null > /dev/null 2>&1 || true
 "$wine" wineboot --init > /dev/null 2>&1
 set_windows_variable() { "$wine" reg add 'HKCU\Environment' /v "$1" /d "$2" /f > /dev/null 2>&1; }
 # Without it QtTest writes to the debugger, not to the terminal.
