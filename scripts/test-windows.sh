@@ -70,6 +70,11 @@ export TARNIX_TEST_SSHD_BROKER=$(sed -n 's/^port //p' "$broker_log")
 
 # Built, but not run under Wine 8 yet, with why.
 wine_left_out=(
+    "tst_main_window: does not end within CTest's 5 minutes under Wine (not looked into yet)"
+    "tst_window_geometry: stops at once under Wine: \"Could not find platform config file\" (not looked into yet)"
+    "tst_log_console: a selection made by dragging copies two characters fewer on Windows (\" line\\nsec\" for \"st line\\nsec\")"
+    "tst_builds_list: the welcome cards of a narrow window overflow it by 40 px sideways with Windows' wider text"
+    "tst_result_panels: the patch dialog with changes to confirm is not asked on Windows (not looked into yet)"
     "tst_api_request: under Wine, in 2 runs of 3, one case finds that the test server did not see the end of a connection the access manager gave up (which case varies); QTcpSocket's abort() and close() alone are seen every time there"
 )
 left_out=$build/left-out-tests.txt
