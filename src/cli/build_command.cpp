@@ -51,11 +51,6 @@ const QCommandLineOption allowNotFlutterOption(QStringLiteral("allow-not-flutter
 const QCommandLineOption allowOutsideLinksOption(QStringLiteral("allow-outside-links"));
 const QCommandLineOption allowPublishedNumberOption(QStringLiteral("allow-published-build-number"));
 
-QString optionText(const QCommandLineOption &option)
-{
-    return QStringLiteral("--") + option.names().first();
-}
-
 void declareBuild(CommandSyntax &syntax)
 {
     const L10n &l10n = locator().get<L10n>();

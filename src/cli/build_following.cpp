@@ -77,12 +77,8 @@ QCoro::Task<int> followBuild(CommandContext &context, Build build, Following fol
     RemoteAccess access(key, {.form = context.json ? RemoteAccess::Form::textOnError : RemoteAccess::Form::text,
                               .showPasswords = context.json ? context.stderrIsTerminal : context.stdoutIsTerminal,
                               .tunnel = following.tunnel});
-    if (configuration) {
-        QObject::connect(&follower, &BuildFollower::buildFetched, &access, [&] {
-            if (follower.currentBuild())
-                access.follow(*follower.currentBuild());
-        });
-    }
+    if (configuration)
+        access.watch(follower);
     // Named before they are awaited: g++ 12 mishandles temporaries in a co_await's
     // expression (here, run()'s default predicate), and the frame ends up corrupt.
     auto waiting = wait.run();

@@ -68,8 +68,7 @@ std::optional<WaitLimits> waitLimits(const QCommandLineParser &parser)
             continue;
         const std::optional<std::chrono::seconds> duration = parseDuration(parser.value(*option));
         if (!duration) {
-            Console::error(locator().get<L10n>().cliNotADuration(QStringLiteral("--") + option->names().first(),
-                                                                 parser.value(*option)));
+            Console::error(locator().get<L10n>().cliNotADuration(optionText(*option), parser.value(*option)));
             return std::nullopt;
         }
         if (option == &timeoutOption)

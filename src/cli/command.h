@@ -82,3 +82,5 @@ QList<Command> resultCommands();
 
 // The build key argument of the commands about one build.
 void declareBuildKey(CommandSyntax &syntax);
+// How the option is written on the command line: "--timeout".
+QString optionText(const QCommandLineOption &option);

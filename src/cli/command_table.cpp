@@ -43,6 +43,11 @@ void declareBuildKey(CommandSyntax &syntax)
     syntax.addArgument(QStringLiteral("KEY"), locator().get<L10n>().cliKeyArgumentHelp());
 }
 
+QString optionText(const QCommandLineOption &option)
+{
+    return QStringLiteral("--") + option.names().first();
+}
+
 QList<Command> allCommands()
 {
     return accountCommands() + buildCommands() + followCommands() + remoteCommands() + listCommands()

@@ -20,11 +20,6 @@ const QCommandLineOption tunnelHostOption(QStringLiteral("tunnel-host"), QString
 const QCommandLineOption tunnelRemotePortOption(QStringLiteral("tunnel-remote-port"), QString(),
                                                 QStringLiteral("PORT"));
 
-QString optionText(const QCommandLineOption &option)
-{
-    return QStringLiteral("--") + option.names().first();
-}
-
 // The tunnel the options ask for. `valid` is false (after a message) when they
 // ask for one wrongly.
 std::optional<TunnelInformation> tunnelOf(const QCommandLineParser &parser, bool &valid)
@@ -85,10 +80,7 @@ QCoro::Task<int> connectToBuild(CommandContext &context)
                               .tunnel = tunnel});
     BuildWait wait(build, *limits, context.interrupts);
     BuildFollower &follower = wait.follower();
-    QObject::connect(&follower, &BuildFollower::buildFetched, &access, [&] {
-        if (follower.currentBuild())
-            access.follow(*follower.currentBuild());
-    });
+    access.watch(follower);
     if (!build.isConfig())
         Console::error(l10n.cliWaitingForMac(key));
     // Without a tunnel the details are all there is to wait for.

@@ -22,12 +22,14 @@ RemoteAccess::RemoteAccess(QString key, Options options, QObject *parent)
     connect(&m_tunnel, &TunnelAttempts::changed, this, &RemoteAccess::tunnelChanged);
 }
 
-void RemoteAccess::follow(const Build &build)
+void RemoteAccess::watch(const BuildFollower &follower)
 {
-    if (m_asked || !build.isConfig())
-        return;
-    m_asked = true;
-    startDetached(connectToMachine(), this);
+    connect(&follower, &BuildFollower::buildFetched, this, [this, &follower] {
+        if (m_asked || !follower.currentBuild() || !follower.currentBuild()->isConfig())
+            return;
+        m_asked = true;
+        startDetached(connectToMachine(), this);
+    });
 }
 
 bool RemoteAccess::settled() const

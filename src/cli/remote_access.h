@@ -2,6 +2,7 @@
 
 #include "builds/build.h"
 #include "builds/build_connect_model.h"
+#include "builds/follow/build_follower.h"
 #include "builds/tunnel_information.h"
 #include "builds/view_models/tunnel_attempts.h"
 
@@ -32,8 +33,8 @@ public:
 
     RemoteAccess(QString key, Options options, QObject *parent = nullptr);
 
-    // Connects the first time `build` is open for configuration.
-    void follow(const Build &build);
+    // Connects the first time the build `follower` fetches is open for configuration.
+    void watch(const BuildFollower &follower);
     // The details are printed, and the tunnel asked for is up or has failed.
     bool settled() const;
     // The details could not be fetched, or the tunnel failed.
