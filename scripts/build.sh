@@ -12,4 +12,4 @@ benchmarks=ON
 cmake -S . -B "${TARNIX_BUILD_DIR:-build}" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTARNIX_WERROR="${TARNIX_WERROR:-OFF}" -DTARNIX_SANITIZE="$sanitize" \
     -DTARNIX_BUILD_BENCHMARKS="$benchmarks" >/dev/null
-cmake --build "${TARNIX_BUILD_DIR:-build}" -j2
+cmake --build "${TARNIX_BUILD_DIR:-build}" -j "${TARNIX_JOBS:-$(nproc)}"
