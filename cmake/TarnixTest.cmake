@@ -1,13 +1,16 @@
 # tarnix_add_test(<name> LABEL <unit|widget|e2e> SOURCES <files...> [LIBS <targets...>])
 # One QtTest executable per unit, registered with CTest under its label.
-# A cross build for Windows makes the tests that run under Wine: those of the unit
-# label and those named in TARNIX_CROSS_TESTS; the others are only noted, with their
-# label, in the global property TARNIX_LEFT_OUT_TESTS.
+# A cross build for Windows makes every test but those that TARNIX_LINUX_ONLY_TESTS
+# names ("name: why" entries); it notes those, with why, in the global property
+# TARNIX_LEFT_OUT_TESTS.
 function(tarnix_add_test name)
     cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
-    if(CMAKE_CROSSCOMPILING AND NOT ARG_LABEL STREQUAL "unit" AND NOT name IN_LIST TARNIX_CROSS_TESTS)
-        set_property(GLOBAL APPEND PROPERTY TARNIX_LEFT_OUT_TESTS "${name} ${ARG_LABEL}")
-        return()
+    if(CMAKE_CROSSCOMPILING)
+        list(FILTER TARNIX_LINUX_ONLY_TESTS INCLUDE REGEX "^${name}:")
+        if(TARNIX_LINUX_ONLY_TESTS)
+            set_property(GLOBAL APPEND PROPERTY TARNIX_LEFT_OUT_TESTS "${TARNIX_LINUX_ONLY_TESTS}")
+            return()
+        endif()
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE tarnix_test_support Qt6::Test ${ARG_LIBS})

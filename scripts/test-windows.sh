@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Tests the Windows client on Debian 12: builds it with scripts/build-windows.sh
-# (which takes this script's options), cross-builds the tests that run under Wine
-# (the unit tests and the SSH tunnel's), runs them through CTest with wine64 as
-# the cross build's emulator, prints how many ran and which were left out and
-# why, then checks the setup program under Wine (scripts/windows/check-installer.sh).
-# Installs what it runs with: Wine and OpenSSH's server here, the rest in the
-# scripts it calls.
+# (which takes this script's options), cross-builds every test but those that
+# need a piece only Linux has, and the local service with them, runs them through
+# CTest with wine64 as the cross build's emulator (the end-to-end tests as Windows
+# processes against a Windows local service), prints how many ran and which were
+# left out and why, then checks the setup program under Wine
+# (scripts/windows/check-installer.sh). Installs what it runs with: Wine and
+# OpenSSH's server here, the rest in the scripts it calls.
 #
 # usage: scripts/test-windows.sh [--sdk DIR] [--sources DIR] [--rustdesk FILE]
 # Exit status 0 when every test and every check of the setup program passed.
@@ -50,23 +51,25 @@ set_windows_variable QT_PLUGIN_PATH "$(windows_path "$sdk/plugins")"
 set_windows_variable QT_QPA_PLATFORM offscreen
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 
-# The tunnel tests log in to the Linux sshd, which the SSH broker of the Linux
-# test build starts for them on request.
+# The tunnel tests log in to the Linux sshd, and git runs as Linux's git: the
+# broker of the Linux test build starts them on request, and a stand-in git.exe
+# on the PATH hands it git's command lines.
 scripts/setup-test-sshd.sh > /dev/null
-broker=$root/build/tests/tarnix-sshd-broker
-if [[ ! -x $broker ]]; then
+broker=$root/build/tests/tarnix-test-broker
+[[ -f $root/build/build.ninja ]] ||
     cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-    cmake --build "$root/build" --target tarnix-sshd-broker
-fi
+cmake --build "$root/build" --target tarnix-test-broker > /dev/null
+WINEPATH="$WINEPATH;$(windows_path "$build/tests/git-relay")"
 broker_log=$(mktemp)
-"$broker" > "$broker_log" &
+# Git looks for no repository above the prefix's drive: the prefix lies inside this one.
+GIT_CEILING_DIRECTORIES="$WINEPREFIX/drive_c" "$broker" > "$broker_log" &
 broker_pid=$!
 trap '"$wineserver" -k 2>/dev/null || true; kill $broker_pid 2>/dev/null || true; rm -f "$broker_log"' EXIT
 until grep -q '^port ' "$broker_log"; do
-    kill -0 $broker_pid 2>/dev/null || { echo "the SSH broker did not start" >&2; cat "$broker_log" >&2; exit 1; }
+    kill -0 $broker_pid 2>/dev/null || { echo "the test broker did not start" >&2; cat "$broker_log" >&2; exit 1; }
     sleep 0.2
 done
-export TARNIX_TEST_SSHD_BROKER=$(sed -n 's/^port //p' "$broker_log")
+export TEST_BROKER_PORT=$(sed -n 's/^port //p' "$broker_log")
 
 # Built, but not run under Wine 8 yet, with why.
 wine_left_out=(
@@ -83,7 +86,7 @@ excluded=$(printf '%s\n' "${wine_left_out[@]}" | sed 's/:.*//' | paste -sd '|')
 
 log=$(mktemp)
 status=0
-(cd "$build" && ctest --output-on-failure --no-label-summary -E "^($excluded)\$") 2>&1 | tee "$log" || status=$?
+(cd "$build" && ctest --output-on-failure --no-label-summary -j "${TARNIX_TEST_JOBS:-4}" -E "^($excluded)\$") 2>&1 | tee "$log" || status=$?
 echo
 echo "Windows tests under Wine: $(grep -E 'tests passed|tests failed' "$log" | tail -n 1)"
 echo "Left out of the Windows run ($(grep -c . "$left_out" || true)):"

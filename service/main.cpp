@@ -3,14 +3,13 @@
 #include "build_runner.h"
 #include "http_util.h"
 #include "service.h"
+#include "shutdown_request.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <iostream>
-#include <thread>
 
 namespace {
 
@@ -105,16 +104,14 @@ void installLimitsAndErrors(httplib::Server &server)
 
 int main(int argc, char *argv[])
 {
+    // Qt's regular expressions keep a compiled-code stack per thread, freed as the
+    // thread ends; in a MinGW build that free crashes for the server's worker
+    // threads at the end of the process. Matching here needs no compiled code.
+    qputenv("QT_ENABLE_REGEXP_JIT", "0");
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName("tarnix-local-service");
 
-    // Termination signals are taken by a thread of their own, which stops the server.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
+    ShutdownRequest shutdownRequest;
     QTemporaryDir temporary;
     const auto options = parseOptions(application, temporary);
     if (!options)
@@ -144,18 +141,12 @@ int main(int argc, char *argv[])
         std::cout << "Demo account: demo@tarnix.local (password from TARNIX_DEMO_PASSWORD, see README)\n";
     std::cout << std::flush;
 
-    std::thread signalWaiter([&service, stopSignals] {
-        int received = 0;
-        sigwait(&stopSignals, &received);
+    shutdownRequest.onRequest([&service] {
         service.runner->shutDown();
         service.server.stop();
     });
     service.server.listen_after_bind();
-    if (signalWaiter.joinable()) {
-        // The server stopped on its own: wake the waiter so it can end.
-        pthread_kill(signalWaiter.native_handle(), SIGTERM);
-        signalWaiter.join();
-    }
+    shutdownRequest.stopWaiting();
     std::cout << "Stopped.\n";
     return 0;
 }

@@ -1,9 +1,8 @@
 #include "private_file.h"
 
-#include <QFile>
+#include "file_commit.h"
 
-#include <cstdio>
-#include <unistd.h>
+#include <QFile>
 
 bool writePrivateFile(const QString &path, const QByteArray &content)
 {
@@ -13,10 +12,9 @@ bool writePrivateFile(const QString &path, const QByteArray &content)
     // Created with its final mode: there is no moment at which others may open it.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
-    const bool written = file.write(content) == content.size() && file.flush() && ::fsync(file.handle()) == 0;
+    const bool written = file.write(content) == content.size() && flushToDisk(file);
     file.close();
-    // rename(2) replaces an existing file atomically, which QFile::rename does not.
-    if (written && std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(path).constData()) == 0)
+    if (written && replaceFile(staging, path))
         return true;
     QFile::remove(staging);
     return false;

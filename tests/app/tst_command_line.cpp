@@ -72,8 +72,9 @@ private slots:
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), exitCode);
-        const QString out = QString::fromUtf8(process.readAllStandardOutput());
-        const QString err = QString::fromUtf8(process.readAllStandardError());
+        // Qt writes a window program's console text with the system's line ends.
+        const QString out = QString::fromUtf8(process.readAllStandardOutput()).replace("\r\n", "\n");
+        const QString err = QString::fromUtf8(process.readAllStandardError()).replace("\r\n", "\n");
         QVERIFY2(out.contains(stdoutText), qPrintable(out));
         QVERIFY2(err.contains(stderrText), qPrintable(err));
     }

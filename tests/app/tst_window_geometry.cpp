@@ -10,6 +10,7 @@
 #include "user/user_provider.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QScreen>
 #include <QSettings>
@@ -126,8 +127,13 @@ int main(int argc, char *argv[])
         {"name": "large", "x": 0, "y": 0, "width": 1920, "height": 1080},
         {"name": "small", "x": 1920, "y": 0, "width": 1024, "height": 600}]})");
     screens.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toUtf8());
+    // The platform's arguments are parted at colons, which a Windows path holds: the
+    // file is named from its own folder.
+    const QString workingFolder = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=screens.json");
     QApplication application(argc, argv);
+    QDir::setCurrent(workingFolder);
     TestWindowGeometry test;
     return QTest::qExec(&test, argc, argv);
 }

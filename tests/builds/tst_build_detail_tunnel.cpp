@@ -133,7 +133,11 @@ private slots:
         const SshTunnelSettings second = settingsFor(m_sshd->port(), freeLoopbackPort(), echo.port());
         tunnel.open(second);
         QVERIFY(reachesState(tunnel, TunnelAttempts::State::forwarding));
-        QVERIFY(QTest::qWaitFor([&] { return log.contains("ERROR SSH OPEN: "); }));
+        // The replaced attempt ends: failing, where its connection failed before the
+        // close reached it, or closed (under Wine the close comes first).
+        QVERIFY2(
+            QTest::qWaitFor([&] { return log.contains("ERROR SSH OPEN: ") || log.contains("Closed ssh tunnel."); }),
+            qPrintable(log.lines().join(u'\n')));
         QTest::qWait(200);
         QCOMPARE(tunnel.state(), TunnelAttempts::State::forwarding);
         QVERIFY(tunnel.failure().isEmpty());

@@ -7,6 +7,7 @@
 #include "builds/results/build_results.h"
 #include "commons/locator.h"
 #include "fake_platform.h"
+#include "system_traits.h"
 #include "test_http_server.h"
 #include "user/token_model.h"
 
@@ -196,6 +197,8 @@ private slots:
 
     void applyPatch_leavingALinkOutside_isRefused_andChangesNothing()
     {
+        if (const QString lack = SystemTraits::withoutSymbolicLinks(); !lack.isEmpty())
+            QSKIP(qPrintable(lack));
         QFETCH(Change, change);
         QFETCH(QString, named);
         servePatchOf([&change](const QDir &project, const QString &outside) {
@@ -225,6 +228,8 @@ private slots:
 
     void applyPatch_withALinkInside_appliesIt()
     {
+        if (const QString lack = SystemTraits::withoutSymbolicLinks(); !lack.isEmpty())
+            QSKIP(qPrintable(lack));
         servePatchOf([](const QDir &project, const QString &) {
             link("../assets/icon.txt", project.filePath("lib/icon"));
             writeFile(project.filePath("lib/main.dart"), "void main() => run();\n");
@@ -245,12 +250,15 @@ private slots:
     // deleted and renamed, and modes changed.
     void applyPatch_dialog_showsGitsSummary()
     {
-        servePatchOf([](const QDir &project, const QString &) {
+        // A mode change where files carry modes.
+        const bool modes = SystemTraits::withoutUnixModes().isEmpty();
+        servePatchOf([modes](const QDir &project, const QString &) {
             writeFile(project.filePath("lib/new.dart"), "// new\n");
             QVERIFY(QFile::remove(project.filePath("lib/old.dart")));
             QVERIFY(QFile::rename(project.filePath("lib/a.dart"), project.filePath("lib/b.dart")));
             QFile tool(project.filePath("tool.sh"));
-            QVERIFY(tool.setPermissions(tool.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+            if (modes)
+                QVERIFY(tool.setPermissions(tool.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
         });
         const QString project = repositoryProject();
         const auto results = downloaded(project);
@@ -261,9 +269,11 @@ private slots:
         QCOMPARE(results->patchStatus(), PatchStatus::downloaded);
         QCOMPARE(m_platform->dialogs->requests.size(), 1);
         const QString text = dialogText();
-        for (const char *line : {"git will make these changes in your project:", "4 files changed",
-                                 " create mode 100644 lib/new.dart", " delete mode 100644 lib/old.dart",
-                                 " rename lib/{a.dart => b.dart} (100%)", " mode change 100644 => 100755 tool.sh"})
+        QStringList lines{"git will make these changes in your project:", " create mode 100644 lib/new.dart",
+                          " delete mode 100644 lib/old.dart", " rename lib/{a.dart => b.dart} (100%)"};
+        lines += modes ? QStringList{"4 files changed", " mode change 100644 => 100755 tool.sh"}
+                       : QStringList{"3 files changed"};
+        for (const QString &line : lines)
             QVERIFY2(text.contains(line), qPrintable(line + QStringLiteral(" in:\n") + text));
     }
 

@@ -1,6 +1,7 @@
 // The tarnix executable against the local service, run as a user or a CI job
 // runs it: no terminal, standard input closed, credentials from the environment.
 
+#include "interruptions.h"
 #include "archive_reader.h"
 #include "builds/archive/project_packer.h"
 #include "commons/http/api_request.h"
@@ -9,6 +10,7 @@
 #include "local_service.h"
 #include "profile/profile_services.h"
 #include "project_fixture.h"
+#include "system_traits.h"
 #include "user/token_manager.h"
 
 #include <QDir>
@@ -19,8 +21,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
 
 namespace {
 
@@ -260,18 +260,17 @@ private slots:
     void interrupt_cancelsTheStart_leavesNoArchive_andNoBuild_data()
     {
         QTest::addColumn<bool>("whileUploading");
-        QTest::addColumn<int>("signal");
-        QTest::newRow("SIGINT while packing") << false << SIGINT;
-        QTest::newRow("SIGINT while uploading") << true << SIGINT;
-        QTest::newRow("SIGTERM while packing") << false << SIGTERM;
-        QTest::newRow("SIGTERM while uploading") << true << SIGTERM;
-        QTest::newRow("SIGHUP while packing") << false << SIGHUP;
+        QTest::addColumn<Interruptions::Kind>("interruption");
+        for (const Interruptions::Kind &kind : Interruptions::all()) {
+            QTest::addRow("%s while packing", kind.name.constData()) << false << kind;
+            QTest::addRow("%s while uploading", kind.name.constData()) << true << kind;
+        }
     }
 
     void interrupt_cancelsTheStart_leavesNoArchive_andNoBuild()
     {
         QFETCH(bool, whileUploading);
-        QFETCH(int, signal);
+        QFETCH(Interruptions::Kind, interruption);
         ProjectFixture project;
         writeProject(project, 200);
         const int builds = buildCount();
@@ -290,7 +289,7 @@ private slots:
             m_service.pause(); // the upload waits in the middle
             QVERIFY(waitFor("Uploading the project\n"));
         }
-        ::kill(pid_t(process.processId()), signal);
+        Interruptions::send(process, interruption);
         Run run = finish(process);
         m_service.resume();
         run.err.prepend(err);
@@ -316,7 +315,7 @@ private slots:
         QVERIFY(!key.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(tarnix({"status", key, "--json"}).json().object().value("status").toString(),
                                   QStringLiteral("config"), 20000);
-        ::kill(pid_t(process.processId()), SIGINT);
+        Interruptions::send(process, Interruptions::keyboard());
         const Run run = finish(process);
         QCOMPARE(run.exitCode, 130);
         QVERIFY2(run.err.contains("tarnix logs " + key.toUtf8() + " --follow"), run.err.constData());
@@ -669,6 +668,8 @@ private slots:
     {
         QFETCH(QString, line);
         QFETCH(QString, offered);
+        if (const QString lack = SystemTraits::withoutShellScripts(); !lack.isEmpty())
+            QSKIP(qPrintable(lack));
         // The bash script as installed, run by bash as a TAB would.
         const Run script = tarnix({"completion", "bash"});
         QCOMPARE(script.exitCode, 0);

@@ -3,6 +3,7 @@
 // their Mac: the details without the passwords (no terminal here), the SSH tunnel
 // with the host key the service lists, and how each wait ends.
 
+#include "interruptions.h"
 #include "local_service.h"
 #include "loopback_peers.h"
 #include "project_fixture.h"
@@ -15,8 +16,6 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
 
 namespace {
 
@@ -120,7 +119,7 @@ private slots:
         const auto run = tarnix({"connect", key, "--tunnel-port", QString::number(echo.port()), "--tunnel-remote-port",
                                  QString::number(remotePort)});
         QVERIFY2(QTest::qWaitFor([&] { return saysTunnelUp(*run); }, runLimit), run->err.constData());
-        ::kill(pid_t(run->processId()), SIGINT);
+        run->interrupt(Interruptions::keyboard());
         QVERIFY(run->finishes(runLimit));
         QCOMPARE(run->exitCode(), 130);
         QVERIFY2(run->err.contains("tarnix connect " + key.toUtf8()), run->err.constData());

@@ -21,6 +21,7 @@
 #include "project_changes.h"
 #include "project_fixture.h"
 #include "styles/theme.h"
+#include "system_traits.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,6 +93,12 @@ QVariant startedBuildArguments(GalleryDriver &driver, const QString &type)
     build.projectFolder = project.path();
     build.statusCode = QStringLiteral("in_progress");
     return QVariant::fromValue(BuildDetailRouteArgs{build, TunnelInformation{8080, "localhost", {}}, false});
+}
+
+// Whether the projects below hold their links: tests make none on Windows.
+bool linksMade()
+{
+    return SystemTraits::withoutSymbolicLinks().isEmpty();
 }
 
 // A Flutter project with a little of everything the upload panel tells about.
@@ -253,16 +260,18 @@ private slots:
             return pickProject(d, m_project) && expand(d, "uploadContentsCard") && d.waitFor("uploadContentsPanel")
                    && scrollTo(d, "uploadContentsPanel");
         });
-        row("builds-start-outside-links", [this](GalleryDriver &d) {
-            return pickStartableProject(d, m_project) && d.click("startBuildButton")
-                   && d.waitFor("confirmDialogButton");
-        });
+        if (linksMade())
+            row("builds-start-outside-links", [this](GalleryDriver &d) {
+                return pickStartableProject(d, m_project) && d.click("startBuildButton")
+                       && d.waitFor("confirmDialogButton");
+            });
         row("builds-start-progress", [this](GalleryDriver &d) {
             if (!pickStartableProject(d, m_largeProject))
                 return false;
             m_service.pause(); // the upload waits part way
-            // The project links to a folder outside it: the start asks first.
-            return d.click("startBuildButton") && d.waitFor("confirmDialogButton") && d.click("confirmDialogButton")
+            // Where the project links to a folder outside it, the start asks first.
+            return d.click("startBuildButton")
+                   && (!linksMade() || (d.waitFor("confirmDialogButton") && d.click("confirmDialogButton")))
                    && d.waitUntil("the upload's progress", [&d] {
                           auto *progress = qobject_cast<QLabel *>(d.find("startProgressLabel"));
                           return progress && progress->text().startsWith(QStringLiteral("Uploading"));
@@ -271,9 +280,9 @@ private slots:
         row("build-detail", [](GalleryDriver &d) {
             // The start the row above left uploading is called off, so that its
             // page cannot come up over a later row's.
-            if (d.find("cancelStartButton")
-                && !(d.click("cancelStartButton")
-                     && d.waitUntil("the start to end", [&d] { return !d.find("cancelStartButton"); })))
+            if (d.find("cancelStartButton") && !(d.click("cancelStartButton") && d.waitUntil("the start to end", [&d] {
+                    return !d.find("cancelStartButton");
+                })))
                 return false;
             const QVariant arguments = listedBuildArguments(d, "ad hoc", "succeeded");
             return arguments.isValid() && d.show(Route::BuildDetailRoute, arguments) && d.waitFor("buildStatePanel");

@@ -8,6 +8,7 @@
 #include "local_service.h"
 #include "private_file.h"
 #include "project_changes.h"
+#include "system_traits.h"
 #include "user/token_manager.h"
 
 #include <QDir>
@@ -498,11 +499,15 @@ private slots:
         wait(APIRequest::post("api/v1/builds/" + key + "/stop/"));
     }
 
-    void secretAndStateFiles_areReadableByTheServiceOnly()
+    void secretAndStateFiles_areReadableByTheServiceOnly_andReplacedInOneStep()
     {
+        // The modes where files carry them; the replacement everywhere.
+        const bool modes = SystemTraits::withoutUnixModes().isEmpty();
         const QDir data(m_service.dataFolder());
-        QCOMPARE(permissionsOf(data.filePath("token-secret")), mode_t(0600));
-        QCOMPARE(permissionsOf(data.filePath("state.json")), mode_t(0600));
+        if (modes) {
+            QCOMPARE(permissionsOf(data.filePath("token-secret")), mode_t(0600));
+            QCOMPARE(permissionsOf(data.filePath("state.json")), mode_t(0600));
+        }
 
         // Even with a mask that lets everyone read, and over a file everyone may read.
         const mode_t previousMask = ::umask(0);
@@ -513,10 +518,12 @@ private slots:
         QVERIFY(loose.open(QIODevice::WriteOnly));
         loose.write("old");
         loose.close();
-        QCOMPARE(permissionsOf(path), mode_t(0666));
+        if (modes)
+            QCOMPARE(permissionsOf(path), mode_t(0666));
 
         QVERIFY(writePrivateFile(path, "new"));
-        QCOMPARE(permissionsOf(path), mode_t(0600));
+        if (modes)
+            QCOMPARE(permissionsOf(path), mode_t(0600));
         QVERIFY(loose.open(QIODevice::ReadOnly));
         QCOMPARE(loose.readAll(), QByteArray("new"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"state.json"});
@@ -524,7 +531,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        QVERIFY(m_service.stop()); // ends cleanly on SIGTERM
+        QVERIFY(m_service.stop()); // ends cleanly when asked to
         const QByteArray output = m_service.output();
         QVERIFY(output.contains("Stopped."));
         for (const QString &secret : m_secretsSeen + QStringList{demoPassword, "a good password", "casey's password"})

@@ -1,10 +1,9 @@
 #include "local_service.h"
 
+#include "service_process.h"
 #include "test_sshd.h"
 
 #include <QRegularExpression>
-
-#include <csignal>
 
 const QString LocalService::memberEmail = QStringLiteral("alex@tarnix.local");
 const QString LocalService::memberPassword = QStringLiteral("a member's test password");
@@ -31,34 +30,30 @@ LocalService::~LocalService()
     stop();
 }
 
-void LocalService::signal(int number)
-{
-    // Process id 0 would signal this whole process group.
-    if (const qint64 pid = m_process.processId(); pid > 0)
-        ::kill(pid_t(pid), number);
-}
-
 void LocalService::pause()
 {
-    signal(SIGSTOP);
+    ServiceProcess::suspend(m_process);
 }
 
 void LocalService::resume()
 {
-    signal(SIGCONT);
+    ServiceProcess::resume(m_process);
 }
 
 bool LocalService::stop()
 {
     if (m_process.state() == QProcess::NotRunning)
         return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
-    resume(); // a paused process would not see the SIGTERM
-    signal(SIGTERM);
+    ServiceProcess::askToStop(m_process);
     const bool ended = m_process.waitForFinished(10000);
     if (!ended)
         m_process.kill();
     m_output += m_process.readAll();
-    return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    const bool clean = ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    if (!clean)
+        qWarning("the local service did not end cleanly (%s, exit code %d); it printed:\n%s",
+                 ended ? "ended" : "killed after 10 s", m_process.exitCode(), m_output.right(3000).constData());
+    return clean;
 }
 
 QByteArray LocalService::output()

@@ -10,7 +10,7 @@
 class TestSshd;
 
 // A tarnix-local-service process on a free port with its own data folder,
-// stopped with SIGTERM when this object goes.
+// asked to stop when this object goes.
 class LocalService {
 public:
     explicit LocalService(QStringList extraArguments = {});
@@ -32,8 +32,6 @@ public:
     QByteArray output();
 
 private:
-    void signal(int number);
-
     QTemporaryDir m_data;
     QProcess m_process;
     QString m_address;

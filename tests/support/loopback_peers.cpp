@@ -122,10 +122,10 @@ void ByteSink::serve(Sockets::Handle socket)
 LoopbackClient::LoopbackClient(int port)
 {
     const Sockets::Connecting connecting = Sockets::startConnecting(QHostAddress::LocalHost, quint16(port));
-    const bool connected = connecting.error == 0
-                           && (!connecting.pending
-                               || (waitFor(connecting.socket, Sockets::writable, 10000)
-                                   && Sockets::connectError(connecting.socket) == 0));
+    const bool connected =
+        connecting.error == 0
+        && (!connecting.pending
+            || (waitFor(connecting.socket, Sockets::writable, 10000) && Sockets::connectError(connecting.socket) == 0));
     if (connected)
         m_socket = connecting.socket;
     else

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "interruptions.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -16,7 +18,7 @@ public:
 
     bool finishes(int timeoutMs);
     bool running() const { return m_process.state() == QProcess::Running; }
-    qint64 processId() const { return m_process.processId(); }
+    void interrupt(const Interruptions::Kind &kind) { Interruptions::send(m_process, kind); }
     // -1 when it did not end by itself.
     int exitCode() const;
     // The key of the build it said it started.

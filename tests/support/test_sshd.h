@@ -12,7 +12,7 @@ class QTcpSocket;
 // A real OpenSSH server on 127.0.0.1 with a host key of its own, taking password
 // logins of the local account "tarnix" (set up by scripts/setup-test-sshd.sh).
 // Stopped when this object goes. A Windows build under Wine asks the Linux
-// broker (tarnix-sshd-broker, at the port in TARNIX_TEST_SSHD_BROKER) to run it.
+// broker (tarnix-test-broker, at the port in TEST_BROKER_PORT) to run it.
 class TestSshd {
 public:
     struct Options {

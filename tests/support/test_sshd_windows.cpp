@@ -9,7 +9,7 @@ constexpr int answerLimitMs = 30000;
 
 std::unique_ptr<QTcpSocket> connectToBroker()
 {
-    const int port = qEnvironmentVariableIntValue("TARNIX_TEST_SSHD_BROKER");
+    const int port = qEnvironmentVariableIntValue("TEST_BROKER_PORT");
     if (port == 0)
         return nullptr;
     auto broker = std::make_unique<QTcpSocket>();
@@ -41,7 +41,7 @@ QByteArray decodedAnswer(const QByteArray &request)
 
 QString TestSshd::unavailableReason()
 {
-    if (qEnvironmentVariableIsEmpty("TARNIX_TEST_SSHD_BROKER"))
+    if (qEnvironmentVariableIsEmpty("TEST_BROKER_PORT"))
         return QStringLiteral("no SSH broker: under Wine these tests run through scripts/test-windows.sh");
     if (!connectToBroker())
         return QStringLiteral("the SSH broker does not answer");
@@ -58,8 +58,8 @@ TestSshd::TestSshd(Options options)
 {
     if (!m_broker)
         return;
-    const QList<QByteArray> answer =
-        ask(*m_broker, "start " + QByteArray(options.allowForwarding ? "1" : "0") + ' ' + options.gatewayPorts.toUtf8());
+    const QList<QByteArray> answer = ask(*m_broker, "start " + QByteArray(options.allowForwarding ? "1" : "0") + ' '
+                                                        + options.gatewayPorts.toUtf8());
     if (answer.size() == 3 && answer.at(0) == "ready") {
         m_port = answer.at(1).toInt();
         m_fingerprint = QString::fromUtf8(answer.at(2));

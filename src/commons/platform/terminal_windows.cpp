@@ -7,6 +7,8 @@
 #include <iostream>
 #include <string>
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 namespace {
@@ -63,6 +65,10 @@ bool Terminal::isTerminal(Stream stream)
 
 bool Terminal::prepareConsole()
 {
+    // Lines end in "\n" alone, as the command lines people script on Windows write
+    // them: a Git Bash `$(tarnix ...)` would otherwise keep a "\r" at the end.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     SetConsoleOutputCP(CP_UTF8);
     SetConsoleCP(CP_UTF8);
     addConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), ENABLE_VIRTUAL_TERMINAL_PROCESSING);

@@ -14,6 +14,7 @@
 #include "fake_platform.h"
 #include "local_service.h"
 #include "project_fixture.h"
+#include "system_traits.h"
 #include "user/token_model.h"
 #include "user/view_models/login_view_model.h"
 
@@ -343,6 +344,8 @@ private slots:
         QFETCH(bool, outside);
         QFETCH(std::optional<bool>, answer);
         QFETCH(bool, started);
+        if (const QString lack = SystemTraits::withoutSymbolicLinks(); !lack.isEmpty())
+            QSKIP(qPrintable(lack));
         ProjectFixture project;
         writeProject(project);
         ProjectFixture::writeFile(project.outside("shared/theme.dart"), "// theme\n");

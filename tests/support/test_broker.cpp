@@ -1,16 +1,19 @@
-// Runs the test sshd for the tunnel tests of the Windows build, which run under
-// Wine and cannot start a Linux program themselves. Prints "port N" once it
-// listens on 127.0.0.1; each connection asks, one line at a time:
+// Runs the Linux programs that the tests of the Windows build need, which run
+// under Wine and cannot start a Linux program themselves: the test sshd of the
+// tunnel tests, and git. Prints "port N" once it listens on 127.0.0.1; each
+// connection asks, one line at a time:
 //   start ALLOW_FORWARDING(0|1) GATEWAY_PORTS  ->  ready PORT FINGERPRINT | failed
 //   log                                        ->  log BASE64
 //   end (ends the server's client connections) ->  ok
 //   password                                   ->  password BASE64
 //   unavailable                                ->  reason BASE64 (empty: available)
+//   git FOLDER ARGUMENT...  (each BASE64)      ->  exit CODE OUTPUT ERRORS (BASE64) | failed
 // and the server it started stops when the connection ends.
 
 #include "test_sshd.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -19,9 +22,26 @@
 
 namespace {
 
+// git in `words`' folder with their arguments, with nothing on its input.
+QByteArray runGit(const QList<QByteArray> &words)
+{
+    QStringList arguments;
+    for (const QByteArray &word : words.mid(2))
+        arguments.append(QString::fromUtf8(QByteArray::fromBase64(word)));
+    QProcess git;
+    git.setWorkingDirectory(QString::fromUtf8(QByteArray::fromBase64(words.at(1))));
+    git.setStandardInputFile(QProcess::nullDevice());
+    git.start(QStringLiteral("git"), arguments);
+    if (!git.waitForFinished(60000) || git.exitStatus() != QProcess::NormalExit)
+        return "failed";
+    return "exit " + QByteArray::number(git.exitCode()) + ' ' + git.readAllStandardOutput().toBase64() + ' '
+           + git.readAllStandardError().toBase64();
+}
+
 QByteArray answer(const QByteArray &request, std::unique_ptr<TestSshd> &sshd)
 {
-    const QList<QByteArray> words = request.trimmed().split(' ');
+    // Only the line end goes: an empty last word (base64 of nothing) stays a word.
+    const QList<QByteArray> words = QByteArray(request).replace('\n', "").split(' ');
     const QByteArray &command = words.first();
     if (command == "start" && words.size() == 3 && !sshd) {
         sshd = std::make_unique<TestSshd>(
@@ -37,6 +57,8 @@ QByteArray answer(const QByteArray &request, std::unique_ptr<TestSshd> &sshd)
             sshd->endConnections();
         return "ok";
     }
+    if (command == "git" && words.size() >= 2)
+        return runGit(words);
     if (command == "password")
         return "password " + TestSshd::password().toUtf8().toBase64();
     if (command == "unavailable")
