@@ -71,14 +71,9 @@ until grep -q '^port ' "$broker_log"; do
 done
 export TEST_BROKER_PORT=$(sed -n 's/^port //p' "$broker_log")
 
-# Built, but not run under Wine 8 yet, with why.
+# Built, but not run under Wine 8, with why.
 wine_left_out=(
-    "tst_main_window: does not end within CTest's 5 minutes under Wine (not looked into yet)"
-    "tst_window_geometry: stops at once under Wine: \"Could not find platform config file\" (not looked into yet)"
-    "tst_log_console: a selection made by dragging copies two characters fewer on Windows (\" line\\nsec\" for \"st line\\nsec\")"
-    "tst_builds_list: the welcome cards of a narrow window overflow it by 40 px sideways with Windows' wider text"
-    "tst_result_panels: the patch dialog with changes to confirm is not asked on Windows (not looked into yet)"
-    "tst_api_request: under Wine, in 2 runs of 3, one case finds that the test server did not see the end of a connection the access manager gave up (which case varies); QTcpSocket's abort() and close() alone are seen every time there"
+    "tst_api_request: under Wine, in 2 runs of 4, one case finds that the test server did not see the end of a connection the access manager gave up (which case varies); QTcpSocket's abort() and close() alone are seen every time there"
 )
 left_out=$build/left-out-tests.txt
 printf '%s\n' "${wine_left_out[@]}" >> "$left_out"

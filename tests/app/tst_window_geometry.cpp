@@ -134,6 +134,8 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=screens.json");
     QApplication application(argc, argv);
     QDir::setCurrent(workingFolder);
+    // Windows keeps settings in the registry, under names that must not be empty.
+    QCoreApplication::setOrganizationName(QStringLiteral("tarnix-tests"));
     TestWindowGeometry test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -213,14 +213,16 @@ private slots:
         shown.scrollBar()->setValue(0);
         QWidget *viewport = shown.console.view()->viewport();
         const int lineHeight = shown.console.view()->fontMetrics().lineSpacing();
-        const int charWidth = shown.console.view()->fontMetrics().horizontalAdvance(u'0');
+        // Measured on the text: where no fixed-width face is installed (Wine), the
+        // console's falls back to one of varying widths.
+        const QFontMetricsF metrics(shown.console.view()->font());
+        const QPointF from(8 + metrics.horizontalAdvance(QStringLiteral("fir")), lineHeight * 0.5);
+        const QPointF to(8 + metrics.horizontalAdvance(QStringLiteral("sec")), lineHeight * 1.5);
         // From inside "first" (after "fir") to inside "second" (after "sec").
-        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(8 + 3 * charWidth, lineHeight / 2));
-        QMouseEvent move(QEvent::MouseMove, QPointF(8 + 3 * charWidth, lineHeight * 1.5),
-                         viewport->mapToGlobal(QPointF(8 + 3 * charWidth, lineHeight * 1.5)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from.toPoint());
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &move);
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(8 + 3 * charWidth, lineHeight * 3 / 2));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to.toPoint());
         QTest::keyClick(shown.console.view(), Qt::Key_C, Qt::ControlModifier);
         QTest::keyClick(shown.console.view(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(shown.console.view(), Qt::Key_C, Qt::ControlModifier);

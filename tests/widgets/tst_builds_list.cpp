@@ -8,6 +8,7 @@
 #include "commons/locator.h"
 #include "commons/settings.h"
 #include "fake_platform.h"
+#include "styles/theme.h"
 #include "test_http_server.h"
 #include "user/token_model.h"
 #include "user/user_provider.h"
@@ -115,7 +116,12 @@ private:
     }
 
 private slots:
-    void initTestCase() { qputenv("TARNIX_API_URL", m_server.address().toUtf8() + "/service"); }
+    void initTestCase()
+    {
+        qputenv("TARNIX_API_URL", m_server.address().toUtf8() + "/service");
+        // The bundled fonts and images: sizes are those users see, on every system.
+        Theme::apply(*qApp);
+    }
 
     void init()
     {
