@@ -75,8 +75,8 @@ export TEST_BROKER_PORT=$(sed -n 's/^port //p' "$broker_log")
 wine_left_out=(
     "tst_api_request: under Wine, in 2 runs of 4, one case finds that the test server did not see the end of a connection the access manager gave up (which case varies); QTcpSocket's abort() and close() alone are seen every time there"
 )
-left_out=$build/left-out-tests.txt
-printf '%s\n' "${wine_left_out[@]}" >> "$left_out"
+# With those the cross build does not make (written when it is configured).
+left_out=$(cat "$build/left-out-tests.txt"; printf '%s\n' "${wine_left_out[@]}")
 excluded=$(printf '%s\n' "${wine_left_out[@]}" | sed 's/:.*//' | paste -sd '|')
 
 log=$(mktemp)
@@ -84,8 +84,8 @@ status=0
 (cd "$build" && ctest --output-on-failure --no-label-summary -j "${TARNIX_TEST_JOBS:-4}" -E "^($excluded)\$") 2>&1 | tee "$log" || status=$?
 echo
 echo "Windows tests under Wine: $(grep -E 'tests passed|tests failed' "$log" | tail -n 1)"
-echo "Left out of the Windows run ($(grep -c . "$left_out" || true)):"
-sed 's/^/  /' "$left_out"
+echo "Left out of the Windows run ($(grep -c . <<< "$left_out" || true)):"
+sed 's/^/  /' <<< "$left_out"
 rm -f "$log"
 
 # The setup program, installed and used under Wine.
