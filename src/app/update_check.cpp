@@ -61,8 +61,7 @@ QCoro::Task<QList<AppcastItem>> fetchAppcast(std::chrono::milliseconds timeLimit
     QNetworkRequest request(QUrl(settings().base + QStringLiteral("/tarnix-desktop/tarnix-desktop-appcast/")));
     // Unlike the service's API, the feed carries no token: it may move, though never from HTTPS to HTTP.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(networkAccess().get(request),
-                                                                    [](QNetworkReply *r) { r->deleteLater(); });
+    const OwnedReply reply(networkAccess().get(request));
     BoundedBody body(*reply, appcastSizeLimit);
     if (!co_await qCoro(reply.get()).waitForFinished(timeLimit)) {
         devWarning(QStringLiteral("update feed did not answer in time"));

@@ -80,12 +80,14 @@ QCoro::Task<int> download(QString address, QString path)
     request.setTransferTimeout(downloadSilenceLimit);
     // A redirect is a failure that names where it pointed, not a file to save.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    const std::unique_ptr<QNetworkReply> reply(networkAccess().get(request));
+    const OwnedReply reply(networkAccess().get(request));
     const auto status = [&reply] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
     const auto successful = [&status] { return status() >= 200 && status() < 300; };
     bool written = true;
     bool noRoom = false;
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&] {
+    // The handlers below use this frame: they go with it, though the reply lives on a moment.
+    const QObject handlers;
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &handlers, [&] {
         const qint64 size = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         const std::optional<qint64> room = freeSpace(QFileInfo(path).absolutePath());
         if (successful() && room && size > *room) {
@@ -93,7 +95,7 @@ QCoro::Task<int> download(QString address, QString path)
             reply->abort();
         }
     });
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &handlers, [&] {
         const QByteArray data = reply->readAll();
         written = written && (!successful() || file.write(data) >= 0);
     });

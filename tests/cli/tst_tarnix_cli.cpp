@@ -3,6 +3,7 @@
 
 #include "interruptions.h"
 #include "archive_reader.h"
+#include "exclusive_file_hold.h"
 #include "builds/archive/project_packer.h"
 #include "commons/http/api_request.h"
 #include "commons/locator.h"
@@ -19,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -400,11 +402,78 @@ private slots:
         QVERIFY(json.json().object().value("address").toString().startsWith("http"));
     }
 
+    void build_fromAFolderOfAnyName_uploadsTheProjectAsItIs_data()
+    {
+        QTest::addColumn<QString>("projectPath"); // inside the fixture's temporary place
+        QTest::addColumn<QString>("under"); // where that place is made; the system's temporary folder when empty
+        QTest::addColumn<QByteArray>("ignore"); // the .tarnixignore, none when empty
+        QTest::addColumn<QStringList>("alsoUploaded"); // beside the files of every project
+        const QStringList notIgnored{"docs/notes.md", "notes.log"};
+        QTest::newRow("spaces, accents and &") << "Mes projets/Zoë & co/app" << QString() << QByteArray() << notIgnored;
+        QTest::newRow(".tarnixignore with CR LF line ends and a Windows folder")
+            << "app" << QString() << QByteArray("docs\\\r\n.log\r\n") << QStringList{".tarnixignore"};
+        // scripts/test-windows.sh maps a second drive letter in its Wine prefix.
+        QTest::newRow("on a second drive")
+            << "app" << qEnvironmentVariable("TEST_SECOND_DRIVE") << QByteArray() << notIgnored;
+    }
+
+    void build_fromAFolderOfAnyName_uploadsTheProjectAsItIs()
+    {
+        QFETCH(QString, projectPath);
+        QFETCH(QString, under);
+        QFETCH(QByteArray, ignore);
+        QFETCH(QStringList, alsoUploaded);
+        if (QByteArray(QTest::currentDataTag()) == "on a second drive" && under.isEmpty())
+            QSKIP("no second drive here (TEST_SECOND_DRIVE names one)");
+        ProjectFixture project(projectPath, under);
+        writeProject(project);
+        ProjectFixture::writeFile(project.inProject(QStringLiteral("assets/façade ünï.txt")), "x");
+        ProjectFixture::writeFile(project.inProject("docs/notes.md"), "notes");
+        ProjectFixture::writeFile(project.inProject("notes.log"), "log");
+        if (!ignore.isEmpty())
+            ProjectFixture::writeFile(project.inProject(".tarnixignore"), ignore);
+
+        const Run run =
+            tarnix({"build", project.folder(), "--type", "development", "--app", m_demoApplication, "--json"});
+
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QString error;
+        const QString uploaded = QDir(m_service.dataFolder()).filePath("sources/" + keyOf(run) + ".zip");
+        QStringList names = entryNames(readArchive(uploaded, &error)).filter(QRegularExpression("[^/]$"));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QStringList expected = QStringList{".tarnix", "pubspec.yaml", "lib/main.dart", "ios/Runner/Info.plist",
+                                           QStringLiteral("assets/façade ünï.txt")}
+                               + alsoUploaded;
+        names.sort();
+        expected.sort();
+        QCOMPARE(names, expected);
+        QVERIFY(!QFileInfo::exists(archivePath(project.folder())));
+    }
+
+    void build_withAFileHeldOpenByAnotherProgram_namesIt_andStartsNothing()
+    {
+        ProjectFixture project;
+        writeProject(project);
+        const QString held = project.inProject("lib/main.dart");
+        const ExclusiveFileHold hold(held);
+        if (!hold.isHeld())
+            QSKIP(qPrintable(hold.whyNot()));
+        const int builds = buildCount();
+
+        const Run run = tarnix({"build", project.folder(), "--type", "development", "--app", m_demoApplication});
+
+        QVERIFY2(run.exitCode != 0, run.err.constData());
+        QVERIFY2(run.err.contains("lib/main.dart"), run.err.constData());
+        QCOMPARE(buildCount(), builds);
+        QVERIFY(!QFileInfo::exists(archivePath(project.folder())));
+    }
+
     void ipaOutput_downloadsTheIpa_withoutPrintingItsAddress()
     {
         const QString adHoc = succeededAdHocBuild();
         QTemporaryDir folder;
-        const QString path = folder.filePath("app.ipa");
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("Résultats de Zoë")));
+        const QString path = folder.filePath(QStringLiteral("Résultats de Zoë/app.ipa"));
         const Run run = tarnix({"ipa", adHoc, "--output", path});
         QCOMPARE(run.exitCode, 0);
         QVERIFY(run.out.isEmpty());

@@ -32,11 +32,6 @@ using namespace ApiRequestDetail;
 
 namespace {
 
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
-using ReplyPointer = std::unique_ptr<QNetworkReply, ReplyDeleter>;
-
 APIErrors kindOfNetworkError(QNetworkReply::NetworkError error)
 {
     // Nothing but the inactivity limit cancels a request of this layer.
@@ -104,7 +99,7 @@ RequestFailure tooLargeFailure(qint64 limit)
 // Waits for the whole answer, within `limits`.
 QCoro::Task<HttpResponse> receive(QNetworkReply *rawReply, RequestLimits limits)
 {
-    ReplyPointer reply(rawReply);
+    OwnedReply reply(rawReply);
     keepTlsReason(*reply);
     BoundedBody body(*reply, limits.maximumBodySize);
     // Ends with this frame, so that the deadline reaches nothing once it is gone.
@@ -450,7 +445,7 @@ QCoro::Task<APIResponse<qint64>> APIRequest::getStreamed(QString path, StreamedB
                           qint64 maximumBodySize) -> QCoro::Task<APIResponse<qint64>> {
         const QNetworkRequest request = buildRequest(path, getHeaders(true));
         devLog(request.url().toString());
-        ReplyPointer reply(networkAccess().get(request));
+        OwnedReply reply(networkAccess().get(request));
         keepTlsReason(*reply);
         // Read no faster than the body takes it: otherwise the network backlog
         // decides how much memory a long download holds.

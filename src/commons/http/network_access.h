@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QNetworkReply>
+
+#include <memory>
+
 class QNetworkAccessManager;
 
 // The one network access manager of the client, created on first use. Every
@@ -18,3 +22,11 @@ constexpr int inactivityLimitMilliseconds = 60'000;
 constexpr int overallLimitMilliseconds = 120'000;
 int overallLimit();
 void setOverallLimit(int milliseconds);
+
+// Owns a reply and deletes it once control is back in the event loop: a coroutine
+// that its finished() resumes may end while Qt is still inside that signal, and a
+// reply deleted there is used after it is gone.
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+using OwnedReply = std::unique_ptr<QNetworkReply, ReplyDeleter>;

@@ -26,8 +26,10 @@ void setPermissions(const QString &path, std::optional<quint32> permissions)
 
 } // namespace
 
-ProjectFixture::ProjectFixture(const QString &projectPath)
-    : m_folder(m_root.filePath(projectPath))
+ProjectFixture::ProjectFixture(const QString &projectPath, const QString &under)
+    : m_root(under.isEmpty() ? QDir::temp().filePath(QStringLiteral("tarnix-fixture-XXXXXX"))
+                             : QDir(under).filePath(QStringLiteral("tarnix-fixture-XXXXXX")))
+    , m_folder(m_root.filePath(projectPath))
 {
     QDir().mkpath(m_folder);
 }

@@ -10,8 +10,9 @@
 // A temporary place holding one project folder, and room beside it for what links lead to.
 class ProjectFixture {
 public:
-    // The project folder lies at `projectPath` inside the temporary place.
-    explicit ProjectFixture(const QString &projectPath = QStringLiteral("app"));
+    // The project folder lies at `projectPath` inside the temporary place, which is
+    // made in the system's temporary folder or in `under`.
+    explicit ProjectFixture(const QString &projectPath = QStringLiteral("app"), const QString &under = {});
 
     QString folder() const { return m_folder; }
     QString inProject(const QString &relative) const { return m_folder + u'/' + relative; }
