@@ -29,7 +29,8 @@ const QList<TimelineStep> &compileTimeline()
         {0.5, "", "building", {"Pods installed.", "Running Xcode build..."}},
         {0.5, "", "", {"Compiling Dart code...", "Building App.framework..."}},
         {0.5, "", "signing", {"Xcode build done.", "Signing the application..."}},
-        {0.5, "", "exporting", {"Exporting the archive..."}},
+        // Flutter marks what it made with a check mark: not all log text is ASCII.
+        {0.5, "", "exporting", {"Exporting the archive...", "\u2713 Built build/ios/ipa/Runner.ipa (21.4MB)"}},
     };
     return steps;
 }

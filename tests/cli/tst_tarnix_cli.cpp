@@ -142,6 +142,7 @@ private slots:
         QCOMPARE(log.exitCode, 0);
         QVERIFY(log.out.startsWith("Build created.\n"));
         QVERIFY(log.out.endsWith("Build succeeded.\n"));
+        QVERIFY(log.out.contains(QStringLiteral("\n\u2713 Built build/ios/ipa/Runner.ipa (21.4MB)\n").toUtf8()));
         QCOMPARE(run.out, log.out); // every line, once, in order
         QVERIFY(!QFileInfo::exists(archivePath(project.folder())));
     }
