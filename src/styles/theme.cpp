@@ -121,6 +121,8 @@ QFrame[frameShape="4"], QFrame[frameShape="5"] { color: %12; }
 QScrollBar:vertical, QScrollBar:horizontal { background: transparent; width: 10px; height: 10px; }
 QScrollBar::handle { background: %12; border-radius: 5px; min-height: 24px; min-width: 24px; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; }
+/* Unstyled, the Windows style fills the track either side of the handle with a dotted grey. */
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 )")
                         .arg(css(Colors::text), css(Colors::selection), css(Colors::windowBackground),
                              css(Colors::surface), css(Colors::onSurface), css(Colors::panel), css(Colors::accent),
