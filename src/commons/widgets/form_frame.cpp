@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -80,7 +81,10 @@ void FormFrame::addHeader(const QString &title, const QString &subtitle)
     auto *titleLabel = new QLabel(title);
     titleLabel->setProperty("textStyle", "screenTitle");
     titleLabel->setAccessibleName(title);
-    auto *subtitleLabel = new QLabel(subtitle);
+    // A mark set off by a space ("better !") stays on its word's line when the text wraps.
+    static const QRegularExpression spacedMark(QStringLiteral(" ([!?:;])"));
+    auto *subtitleLabel = new QLabel(QString(subtitle).replace(spacedMark, QStringLiteral("\u00a0\\1")));
+    subtitleLabel->setAccessibleName(subtitle);
     subtitleLabel->setProperty("textStyle", "textLoginSubTitle");
     subtitleLabel->setWordWrap(true);
     m_column->addStretch(1);
