@@ -33,6 +33,9 @@ start_wine_session() {
     # (One left running by an earlier run serves as well.)
     "$wineserver" -p < /dev/null > /dev/null 2>&1 || true
     "$wine" wineboot --init > /dev/null 2>&1
+    # Windows has fixed-width faces (Courier New, Consolas) that a bare prefix lacks.
+    local fixed=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
+    [[ ! -f $fixed ]] || cp "$fixed" "$WINEPREFIX/drive_c/windows/Fonts/"
     # Wine hands no variable named QT_* to a Windows program: those go into the
     # prefix's registry instead.
     set_windows_variable() { "$wine" reg add 'HKCU\Environment' /v "$1" /d "$2" /f > /dev/null 2>&1; }

@@ -47,7 +47,10 @@ LogView::LogView(const LogLineStore &store, QWidget *parent)
     : QAbstractScrollArea(parent)
     , m_store(store)
 {
+    // The terminals' faces first: Windows' own fixed face is Courier New.
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setFamilies({QStringLiteral("Cascadia Mono"), QStringLiteral("Consolas"), font.family()});
+    font.setStyleHint(QFont::TypeWriter);
     font.setPixelSize(13);
     setFont(font);
     setFrameShape(QFrame::NoFrame);
