@@ -49,7 +49,8 @@ LogView::LogView(const LogLineStore &store, QWidget *parent)
 {
     // The terminals' faces first: Windows' own fixed face is Courier New.
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setFamilies({QStringLiteral("Cascadia Mono"), QStringLiteral("Consolas"), font.family()});
+    font.setFamilies({QStringLiteral("Cascadia Mono"), QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"),
+                      font.family()});
     font.setStyleHint(QFont::TypeWriter);
     font.setPixelSize(13);
     setFont(font);
