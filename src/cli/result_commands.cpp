@@ -21,6 +21,7 @@
 #include <QTemporaryFile>
 
 #include <QCoroNetworkReply>
+#include <QCoroTimer>
 
 #include <memory>
 
@@ -80,14 +81,12 @@ QCoro::Task<int> download(QString address, QString path)
     request.setTransferTimeout(downloadSilenceLimit);
     // A redirect is a failure that names where it pointed, not a file to save.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    const OwnedReply reply(networkAccess().get(request));
+    const std::unique_ptr<QNetworkReply> reply(networkAccess().get(request));
     const auto status = [&reply] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
     const auto successful = [&status] { return status() >= 200 && status() < 300; };
     bool written = true;
     bool noRoom = false;
-    // The handlers below use this frame: they go with it, though the reply lives on a moment.
-    const QObject handlers;
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &handlers, [&] {
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&] {
         const qint64 size = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         const std::optional<qint64> room = freeSpace(QFileInfo(path).absolutePath());
         if (successful() && room && size > *room) {
@@ -95,11 +94,16 @@ QCoro::Task<int> download(QString address, QString path)
             reply->abort();
         }
     });
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &handlers, [&] {
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
         const QByteArray data = reply->readAll();
-        written = written && (!successful() || file.write(data) >= 0);
+        written = written && (noRoom || !successful() || file.write(data) >= 0);
     });
     co_await reply.get();
+    // The reply's finished() resumed this frame, which deletes the reply as it ends:
+    // back in the event loop first, since Qt is still inside that signal (a crash on
+    // Windows). deleteLater() would leave it to an event loop that has ended.
+    auto outOfTheSignal = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(outOfTheSignal);
     if (noRoom) {
         Console::error(l10n.cliNoRoom(QFileInfo(path).absolutePath()));
         co_return ExitCode::local;
