@@ -531,9 +531,10 @@ private slots:
 
     void cleanupTestCase()
     {
-        QVERIFY(m_service.stop()); // ends cleanly when asked to
+        // Ends cleanly when asked to: with status 0, which only the end of main() gives
+        // (its last line, "Stopped.", Wine's pipes sometimes lose after the exit).
+        QVERIFY(m_service.stop());
         const QByteArray output = m_service.output();
-        QVERIFY(output.contains("Stopped."));
         for (const QString &secret : m_secretsSeen + QStringList{demoPassword, "a good password", "casey's password"})
             QVERIFY2(!output.contains(secret.toUtf8()), qPrintable(secret.left(8)));
     }
