@@ -1,3 +1,12 @@
+// The request layer against a programmable server on loopback.
+//
+// Not run under Wine (scripts/test-windows.sh lists it with why): there, in about
+// half the runs, one case finds that the server did not see the end of a
+// connection that the access manager gave up, which case varying. A plain
+// QTcpSocket's abort() and close() are seen by the same server every time under
+// Wine, so what is missing lies between Qt's access manager and Wine's sockets,
+// not in this layer, which only aborts the reply.
+
 #include "app/setup_locator.h"
 #include "commons/locator.h"
 #include "commons/http/api_request.h"
