@@ -23,6 +23,8 @@ build_cross_tests() {
 # programs find the SDK's libraries, show on Qt's PLATFORM, and have the test
 # broker. Ends the session on exit.
 start_wine_session() {
+    broker_pid='' broker_log='' second_drive=''
+    trap end_wine_session EXIT
     export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     local dll_folders=("$sdk/bin" "/usr/$triplet/bin" "/usr/$triplet/lib" /usr/lib/gcc/$triplet/*-posix
                        "$cross_tests/tests/git-relay")
@@ -43,7 +45,6 @@ start_wine_session() {
     set_windows_variable QT_FORCE_STDERR_LOGGING 1
     set_windows_variable QT_PLUGIN_PATH "$(windows_path "$sdk/plugins")"
     set_windows_variable QT_QPA_PLATFORM "$2"
-    trap '"$wineserver" -k 2>/dev/null || true' EXIT
 
     # The tunnel tests log in to the Linux sshd, and git runs as Linux's git: the
     # broker of the Linux test build starts them on request, and the stand-in
@@ -57,7 +58,6 @@ start_wine_session() {
     # Git looks for no repository above the prefix's drive: the prefix may lie inside this one.
     GIT_CEILING_DIRECTORIES="$WINEPREFIX/drive_c" "$broker" > "$broker_log" &
     broker_pid=$!
-    trap '"$wineserver" -k 2>/dev/null || true; kill $broker_pid 2>/dev/null || true; rm -f "$broker_log"' EXIT
     until grep -q '^port ' "$broker_log"; do
         kill -0 $broker_pid 2>/dev/null || { echo "the test broker did not start" >&2; cat "$broker_log" >&2; exit 1; }
         sleep 0.2
@@ -69,5 +69,10 @@ start_wine_session() {
     second_drive=$(mktemp -d)
     ln -sfn "$second_drive" "$WINEPREFIX/dosdevices/t:"
     export TEST_SECOND_DRIVE=T:/
-    trap '"$wineserver" -k 2>/dev/null || true; kill $broker_pid 2>/dev/null || true; rm -rf "$broker_log" "$second_drive"' EXIT
+}
+
+end_wine_session() {
+    "$wineserver" -k 2>/dev/null || true
+    [[ -z $broker_pid ]] || kill "$broker_pid" 2>/dev/null || true
+    rm -rf ${broker_log:+"$broker_log"} ${second_drive:+"$second_drive"}
 }

@@ -4,11 +4,11 @@
 // path Wine maps it to, and gives back git's output and exit code as its own.
 // It is started, and its arguments quoted, the way Git for Windows' git.exe is.
 
+#include "broker_client.h"
+
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QRegularExpression>
-#include <QTcpSocket>
 
 #include <cstdio>
 
@@ -17,8 +17,6 @@
 #include <windows.h>
 
 namespace {
-
-constexpr int answerLimitMs = 90000;
 
 // Wine's own call from a Windows path to the Linux one; it has no import library.
 QString linuxPath(const QString &windowsPath)
@@ -58,21 +56,14 @@ int main(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    const int port = qEnvironmentVariableIntValue("TEST_BROKER_PORT");
-    if (port == 0)
-        return fail("no test broker (TEST_BROKER_PORT)");
     QByteArray request = "git " + linuxPath(QDir::currentPath()).toUtf8().toBase64();
     for (const QString &argument : QCoreApplication::arguments().mid(1))
         request += ' ' + mappedArgument(argument).toUtf8().toBase64();
 
-    QTcpSocket broker;
-    broker.connectToHost(QHostAddress::LocalHost, quint16(port));
-    if (!broker.waitForConnected(answerLimitMs))
-        return fail("the test broker does not answer");
-    broker.write(request + '\n');
-    const QDeadlineTimer deadline(answerLimitMs);
-    while (!broker.canReadLine() && broker.waitForReadyRead(int(deadline.remainingTime()))) { }
-    const QList<QByteArray> answer = broker.readLine().replace('\n', "").split(' ');
+    const std::unique_ptr<QTcpSocket> broker = BrokerClient::connect();
+    if (!broker)
+        return fail("no test broker answers (TEST_BROKER_PORT)");
+    const QList<QByteArray> answer = BrokerClient::ask(*broker, request);
     if (answer.size() != 4 || answer.at(0) != "exit")
         return fail("git did not run");
     const QByteArray output = QByteArray::fromBase64(answer.at(2));

@@ -1,39 +1,15 @@
 #include "test_sshd.h"
 
-#include <QDeadlineTimer>
-#include <QTcpSocket>
+#include "broker_client.h"
 
 namespace {
 
-constexpr int answerLimitMs = 30000;
-
-std::unique_ptr<QTcpSocket> connectToBroker()
-{
-    const int port = qEnvironmentVariableIntValue("TEST_BROKER_PORT");
-    if (port == 0)
-        return nullptr;
-    auto broker = std::make_unique<QTcpSocket>();
-    broker->connectToHost(QHostAddress::LocalHost, quint16(port));
-    if (!broker->waitForConnected(answerLimitMs))
-        return nullptr;
-    return broker;
-}
-
-// One request line, and the words of its answer line.
-QList<QByteArray> ask(QTcpSocket &broker, const QByteArray &request)
-{
-    broker.write(request + '\n');
-    const QDeadlineTimer deadline(answerLimitMs);
-    while (!broker.canReadLine() && broker.waitForReadyRead(int(deadline.remainingTime()))) { }
-    return broker.readLine().trimmed().split(' ');
-}
-
 QByteArray decodedAnswer(const QByteArray &request)
 {
-    const std::unique_ptr<QTcpSocket> broker = connectToBroker();
+    const std::unique_ptr<QTcpSocket> broker = BrokerClient::connect();
     if (!broker)
         return {};
-    const QList<QByteArray> answer = ask(*broker, request);
+    const QList<QByteArray> answer = BrokerClient::ask(*broker, request);
     return answer.size() == 2 ? QByteArray::fromBase64(answer.at(1)) : QByteArray();
 }
 
@@ -43,7 +19,7 @@ QString TestSshd::unavailableReason()
 {
     if (qEnvironmentVariableIsEmpty("TEST_BROKER_PORT"))
         return QStringLiteral("no SSH broker: under Wine these tests run through scripts/test-windows.sh");
-    if (!connectToBroker())
+    if (!BrokerClient::connect())
         return QStringLiteral("the SSH broker does not answer");
     return QString::fromUtf8(decodedAnswer("unavailable"));
 }
@@ -54,12 +30,12 @@ QString TestSshd::password()
 }
 
 TestSshd::TestSshd(Options options)
-    : m_broker(connectToBroker())
+    : m_broker(BrokerClient::connect())
 {
     if (!m_broker)
         return;
-    const QList<QByteArray> answer = ask(*m_broker, "start " + QByteArray(options.allowForwarding ? "1" : "0") + ' '
-                                                        + options.gatewayPorts.toUtf8());
+    const QList<QByteArray> answer = BrokerClient::ask(
+        *m_broker, "start " + QByteArray(options.allowForwarding ? "1" : "0") + ' ' + options.gatewayPorts.toUtf8());
     if (answer.size() == 3 && answer.at(0) == "ready") {
         m_port = answer.at(1).toInt();
         m_fingerprint = QString::fromUtf8(answer.at(2));
@@ -71,13 +47,13 @@ TestSshd::~TestSshd() = default;
 void TestSshd::endConnections()
 {
     if (m_broker)
-        ask(*m_broker, "end");
+        BrokerClient::ask(*m_broker, "end");
 }
 
 QByteArray TestSshd::log()
 {
     if (m_broker) {
-        const QList<QByteArray> answer = ask(*m_broker, "log");
+        const QList<QByteArray> answer = BrokerClient::ask(*m_broker, "log");
         if (answer.size() == 2)
             m_log = QByteArray::fromBase64(answer.at(1));
     }
