@@ -26,6 +26,7 @@ struct Run {
     double cpuSeconds = 0; // user and system time, which other work on the machine hardly changes
     qint64 bytes = 0;
     double peakMiB = 0;
+    double listingSeconds = 0; // of the packer's wall time
 };
 
 double childrenCpuSeconds()
@@ -38,11 +39,14 @@ double childrenCpuSeconds()
 
 int runPacker(const QString &folder)
 {
+    QElapsedTimer timer;
+    timer.start();
     const std::optional<ProjectListing> listing = listProject(folder, IgnoreRules::read(folder));
+    const double listingSeconds = timer.nsecsElapsed() / 1e9;
     const ArchiveResult result = packListing(folder, *listing);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%lld %f\n", result.isOk() ? result.size : -1LL, usage.ru_maxrss / 1024.0);
+    std::printf("%lld %f %f\n", result.isOk() ? result.size : -1LL, usage.ru_maxrss / 1024.0, listingSeconds);
     return result.isOk() ? 0 : 1;
 }
 
@@ -67,7 +71,7 @@ Run timeZip(const QString &folder, const QString &archive)
     timer.start();
     run(QStringLiteral("zip"), {"-r", "-6", "-q", archive, ".", "-x", "build/*", ".dart_tool/*", ".git/*", ".app.zip"},
         folder);
-    return {timer.nsecsElapsed() / 1e9, childrenCpuSeconds() - cpuBefore, QFileInfo(archive).size(), 0};
+    return {timer.nsecsElapsed() / 1e9, childrenCpuSeconds() - cpuBefore, QFileInfo(archive).size()};
 }
 
 Run timePacker(const QString &folder)
@@ -77,8 +81,8 @@ Run timePacker(const QString &folder)
     timer.start();
     const QList<QByteArray> output = run(QCoreApplication::applicationFilePath(), {"--pack", folder}).split(' ');
     const double seconds = timer.nsecsElapsed() / 1e9;
-    return {seconds, childrenCpuSeconds() - cpuBefore, output.value(0).toLongLong(),
-            output.value(1).trimmed().toDouble()};
+    return {seconds, childrenCpuSeconds() - cpuBefore, output.value(0).toLongLong(), output.value(1).toDouble(),
+            output.value(2).trimmed().toDouble()};
 }
 
 Run median(QList<Run> runs)
@@ -132,8 +136,8 @@ int main(int argc, char *argv[])
     const bool sameEntries = entries(archive, false) == entries(zipArchive, true);
     std::printf("median of %d rounds\n", rounds);
     std::printf("zip -r -6       %7.3f s wall  %7.3f s cpu  %11lld bytes\n", zip.seconds, zip.cpuSeconds, zip.bytes);
-    std::printf("tarnix packer   %7.3f s wall  %7.3f s cpu  %11lld bytes  peak %.1f MiB\n", packer.seconds,
-                packer.cpuSeconds, packer.bytes, peak);
+    std::printf("tarnix packer   %7.3f s wall  %7.3f s cpu  %11lld bytes  peak %.1f MiB  (listing %.3f s)\n",
+                packer.seconds, packer.cpuSeconds, packer.bytes, peak, packer.listingSeconds);
     std::printf("wall time ratio %.3f (target <= %.2f), cpu time ratio %.3f, size ratio %.4f (target <= 1.01), "
                 "peak %.1f MiB (target <= 64)\n",
                 packer.seconds / zip.seconds, target, packer.cpuSeconds / zip.cpuSeconds,

@@ -13,5 +13,7 @@ QString withoutUnixModes();
 QString withoutSymbolicLinks();
 // Why a shell script cannot stand in for a program here, or empty when it can.
 QString withoutShellScripts();
+// Why the TZ variable does not choose the local time zone here, or empty when it does.
+QString withoutTimeZoneVariable();
 
 } // namespace SystemTraits

@@ -17,4 +17,9 @@ QString withoutShellScripts()
     return {};
 }
 
+QString withoutTimeZoneVariable()
+{
+    return {};
+}
+
 } // namespace SystemTraits

@@ -18,4 +18,9 @@ QString withoutShellScripts()
     return QStringLiteral("Windows runs no shell script as a program");
 }
 
+QString withoutTimeZoneVariable()
+{
+    return QStringLiteral("Windows takes its time zone from its settings, not from TZ");
+}
+
 } // namespace SystemTraits

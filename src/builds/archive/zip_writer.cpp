@@ -53,23 +53,32 @@ void put64(QByteArray &out, quint64 value)
     out.append(bytes, 8);
 }
 
-// MS-DOS date and time in local time, as zip tools expect; limited to 1980..2107. The
-// extended timestamp field carries the exact second.
+// MS-DOS date and time of a local time, given as seconds since the epoch, as zip tools
+// expect; limited to 1980..2107. The extended timestamp field carries the exact second.
 struct DosTime {
     quint16 time = 0;
     quint16 date = (1 << 5) | 1; // 1980-01-01
 };
 
-DosTime dosTime(qint64 secondsSinceEpoch)
+constexpr qint64 secondsPerDay = 24 * 60 * 60;
+constexpr qint64 epochJulianDay = 2'440'588; // 1970-01-01
+
+// Rounded down, where C++ division rounds towards zero.
+qint64 floorDivide(qint64 value, qint64 divisor)
 {
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::LocalTime);
-    const QDate date = local.date();
-    const QTime time = local.time();
-    if (!local.isValid() || date.year() < 1980)
+    return value / divisor - (value % divisor < 0 ? 1 : 0);
+}
+
+DosTime dosTime(qint64 localSeconds)
+{
+    const qint64 days = floorDivide(localSeconds, secondsPerDay);
+    const QDate date = QDate::fromJulianDay(epochJulianDay + days);
+    const qint64 second = localSeconds - days * secondsPerDay;
+    if (!date.isValid() || date.year() < 1980)
         return {};
     if (date.year() > 2107)
         return {(23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31};
-    return {quint16((time.hour() << 11) | (time.minute() << 5) | (time.second() / 2)),
+    return {quint16(((second / 3600) << 11) | ((second / 60 % 60) << 5) | (second % 60 / 2)),
             quint16(((date.year() - 1980) << 9) | (date.month() << 5) | date.day())};
 }
 
@@ -112,7 +121,7 @@ bool ZipWriter::beginEntry(const Entry &entry, bool directory)
         return fail(QStringLiteral("The archive is larger than 4 GiB"));
     const QByteArray name = entry.name.toUtf8();
     const QByteArray extra = extendedTimestamp(entry.modified);
-    const DosTime time = dosTime(entry.modified);
+    const DosTime time = dosTime(localSeconds(entry.modified));
     const quint16 flags = directory ? utf8Names : utf8Names | hasDataDescriptor;
     const quint16 method = directory ? methodStored : methodDeflated;
 
@@ -155,6 +164,19 @@ bool ZipWriter::beginEntry(const Entry &entry, bool directory)
     m_centralDirectory += extra;
     ++m_entries;
     return write(local);
+}
+
+qint64 ZipWriter::localSeconds(qint64 seconds)
+{
+    // Time zones change their offset only on a quarter hour, and asking the system for it
+    // costs more than all else an entry takes.
+    constexpr qint64 quarterHour = 15 * 60;
+    const qint64 quarter = floorDivide(seconds, quarterHour);
+    auto offset = m_localOffsets.constFind(quarter);
+    if (offset == m_localOffsets.cend())
+        offset = m_localOffsets.insert(
+            quarter, QDateTime::fromSecsSinceEpoch(quarter * quarterHour, Qt::LocalTime).offsetFromUtc());
+    return seconds + *offset;
 }
 
 bool ZipWriter::writeDeflated(QByteArrayView deflated)

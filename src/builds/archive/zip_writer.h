@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
 
 class QIODevice;
@@ -38,6 +39,7 @@ public:
 
 private:
     bool beginEntry(const Entry &entry, bool directory);
+    qint64 localSeconds(qint64 seconds);
     bool write(QByteArrayView bytes);
     bool fail(const QString &message);
 
@@ -48,4 +50,5 @@ private:
     qint64 m_entryStart = 0; // where the current file's data starts
     qsizetype m_pendingRecord = -1; // the current file's record in the central directory
     QString m_error;
+    QHash<qint64, int> m_localOffsets; // seconds east of UTC, by quarter hour since the epoch
 };
