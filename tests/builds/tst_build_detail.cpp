@@ -7,18 +7,14 @@
 #include "builds/view_models/build_detail_view_model.h"
 #include "builds/view_models/build_detail_window_handler.h"
 #include "commons/detached.h"
-#include "commons/http/api_request.h"
 #include "commons/locator.h"
+#include "demo_build_session.h"
 #include "dev_log_capture.h"
 #include "fake_platform.h"
 #include "local_service.h"
-#include "project_changes.h"
 #include "user/token_manager.h"
 #include "user/user_provider.h"
 
-#include <QJsonArray>
-#include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -73,31 +69,9 @@ class TestBuildDetail : public QObject {
 private:
     LocalService m_service{{"--speed", "4"}};
     std::unique_ptr<FakePlatform> m_platform;
-    std::unique_ptr<UserProvider> m_users;
-    std::unique_ptr<BuildProvider> m_builds;
-    QTemporaryDir m_project;
-    QString m_archive;
-    QString m_token;
-    QString m_application;
+    DemoBuildSession m_session;
 
-    void useToken(const QString &token)
-    {
-        locator().registerSingleton(std::make_shared<TokenModel>(TokenModel{token}));
-    }
-
-    // A build just started from the form, as the start flow hands it over.
-    Build startBuild(const QString &type)
-    {
-        BuildStartRequest request{
-            .buildType = type, .flutterVersion = "3.24.5", .mode = "release", .archivePath = m_archive};
-        if (type != u"configuration")
-            request.application = m_application;
-        auto started = wait(BuildServices::buildStart(request));
-        Build build = *started.data;
-        build.projectFolder = m_project.path();
-        build.statusCode = "in_progress";
-        return build;
-    }
+    Build startBuild(const QString &type) { return m_session.startBuild(type); }
 
     Build demoBuild(const QString &type, const QString &statusCode)
     {
@@ -124,21 +98,12 @@ private slots:
         QVERIFY2(m_service.isRunning(), m_service.output().constData());
         qputenv("TARNIX_API_URL", m_service.address().toUtf8());
         m_platform = std::make_unique<FakePlatform>();
-        m_token = wait(TokenManager::generateNewToken("demo@tarnix.local", "tarnix-demo")).data->token;
-        useToken(m_token);
-        m_application =
-            wait(APIRequest::get("api/v1/applications/")).data->toArray().first().toObject().value("key").toString();
-        m_archive = m_project.filePath(".app.zip");
-        QVERIFY(writeZip(m_archive, {{"pubspec.yaml", "name: app\nversion: 1.0.0+1\n"}}));
-        m_users = std::make_unique<UserProvider>();
-        m_users->setConnectedUser(User{"demo", "demo@tarnix.local", "Pro"});
-        m_builds = std::make_unique<BuildProvider>(*m_users);
-        QVERIFY(!wait(m_builds->fetchBuilds()).error);
+        QVERIFY(m_session.signIn());
     }
 
     void init()
     {
-        useToken(m_token);
+        m_session.useToken();
         m_platform->toasts->toasts.clear();
         m_platform->dialogs->requests.clear();
         m_platform->dialogs->setNextAnswer(true);
@@ -148,7 +113,7 @@ private slots:
     void justStarted_followedToSuccess_logsReplacedAtTheEnd()
     {
         DevLogCapture log;
-        Visit visit(*m_builds, startBuild("ad-hoc"), false);
+        Visit visit(m_session.builds(), startBuild("ad-hoc"), false);
         QVERIFY(visit.viewModel->streamOpen());
         QVERIFY(visit.logs().startsWith("----- Start of the logs -----\n"));
         QVERIFY(visit.waitStatus("succeeded"));
@@ -170,7 +135,7 @@ private slots:
 
     void logEvents_appendWholeLines()
     {
-        Visit visit(*m_builds, startBuild("development"), false);
+        Visit visit(m_session.builds(), startBuild("development"), false);
         QVERIFY(QTest::qWaitFor([&] { return visit.logs().contains("Unpacking the project archive..."); }, 20000));
         // One event holds two lines joined by an escaped line break; each arrives as a line of its own.
         QVERIFY(visit.logs().contains("\nMachine reserved.\nUnpacking the project archive...\n"));
@@ -204,7 +169,7 @@ private slots:
         const bool running = statusCode == u"config";
         const Build build = running ? listedBuild(type, statusCode) : demoBuild(type, statusCode);
 
-        Visit visit(*m_builds, build, true);
+        Visit visit(m_session.builds(), build, true);
         QVERIFY(visit.waitLoaded());
         QCOMPARE(visit.viewModel->currentBuild()->key, build.key);
         QCOMPARE(visit.viewModel->streamOpen(), streamOpen);
@@ -224,7 +189,7 @@ private slots:
 
     void stopBuild_showsTheStoppedBuild()
     {
-        Visit visit(*m_builds, startBuild("configuration"), false);
+        Visit visit(m_session.builds(), startBuild("configuration"), false);
         QVERIFY(visit.waitStatus("config"));
         QVERIFY(QTest::qWaitFor([&] { return visit.viewModel->connectionDetails().has_value(); }, 10000));
 
@@ -251,7 +216,7 @@ private slots:
     void backArrow_onARunningBuildJustStarted_asks()
     {
         QFETCH(bool, answer);
-        Visit visit(*m_builds, startBuild("configuration"), false);
+        Visit visit(m_session.builds(), startBuild("configuration"), false);
         const QString key = *visit.viewModel->openedBuild().key;
         QVERIFY(visit.waitStatus("config"));
         m_platform->dialogs->setNextAnswer(answer);
@@ -265,8 +230,8 @@ private slots:
         QCOMPARE(m_platform->dialogs->requests.first().cancelText, QStringLiteral("No"));
         if (answer) {
             QCOMPARE(statusOnService(key), QStringLiteral("stopped"));
-            QCOMPARE(m_builds->builds()->first().key, key);
-            QCOMPARE(m_builds->builds()->first().statusCode, QStringLiteral("stopped"));
+            QCOMPARE(m_session.builds().builds()->first().key, key);
+            QCOMPARE(m_session.builds().builds()->first().statusCode, QStringLiteral("stopped"));
         } else {
             QVERIFY(visit.viewModel->streamOpen());
             QCOMPARE(statusOnService(key), QStringLiteral("config"));
@@ -276,17 +241,17 @@ private slots:
 
     void backArrow_onAFinishedBuildJustStarted_leavesWithoutAsking()
     {
-        Visit visit(*m_builds, startBuild("ad-hoc"), false);
+        Visit visit(m_session.builds(), startBuild("ad-hoc"), false);
         QVERIFY(visit.waitStatus("succeeded"));
         QVERIFY(wait(visit.viewModel->leaveByBackArrow()));
         QVERIFY(m_platform->dialogs->requests.isEmpty());
-        QCOMPARE(m_builds->builds()->first().key, visit.viewModel->openedBuild().key);
-        QCOMPARE(m_builds->builds()->first().statusCode, QStringLiteral("succeeded"));
+        QCOMPARE(m_session.builds().builds()->first().key, visit.viewModel->openedBuild().key);
+        QCOMPARE(m_session.builds().builds()->first().statusCode, QStringLiteral("succeeded"));
     }
 
     void windowClose_stopsABuildJustStarted_thenCloses()
     {
-        Visit visit(*m_builds, startBuild("configuration"), false);
+        Visit visit(m_session.builds(), startBuild("configuration"), false);
         const QString key = *visit.viewModel->openedBuild().key;
         QVERIFY(visit.waitStatus("config"));
         {
@@ -305,7 +270,7 @@ private slots:
     void windowClose_afterThePageWent_closesAtOnce()
     {
         {
-            Visit visit(*m_builds, demoBuild("ad hoc", "succeeded"), true);
+            Visit visit(m_session.builds(), demoBuild("ad hoc", "succeeded"), true);
             BuildDetailWindowHandler handler(*visit.viewModel);
             QVERIFY(m_platform->windowClose->isPreventClose());
         }
@@ -316,31 +281,32 @@ private slots:
 
     void signOut_stopsABuildJustStarted_beforeTheTokenGoes()
     {
-        Visit visit(*m_builds, startBuild("configuration"), false);
+        Visit visit(m_session.builds(), startBuild("configuration"), false);
         const QString key = *visit.viewModel->openedBuild().key;
         QVERIFY(visit.waitStatus("config"));
-        connect(m_users.get(), &UserProvider::changed, visit.viewModel.get(),
-                [&] { visit.viewModel->updateProviders(*m_users); });
+        connect(&m_session.users(), &UserProvider::changed, visit.viewModel.get(),
+                [&] { visit.viewModel->updateProviders(m_session.users()); });
 
-        wait(m_users->logout());
+        wait(m_session.users().logout());
         QVERIFY(!visit.viewModel->streamOpen());
         QVERIFY(m_platform->toasts->toasts.isEmpty()); // the stop went out with the token
-        useToken(m_token);
+        m_session.useToken();
         QCOMPARE(statusOnService(key), QStringLiteral("stopped"));
-        m_users->setConnectedUser(User{"demo", "demo@tarnix.local", "Pro"});
+        m_session.users().setConnectedUser(User{"demo", "demo@tarnix.local", "Pro"});
     }
 
     void firstFetchFailed_leavingStillStopsTheOpenedBuild()
     {
         const Build build = startBuild("configuration");
         QVERIFY(reachesStatus(*build.key, "config"));
-        useToken("refused.token.value"); // the first fetch and the stream are refused
-        Visit visit(*m_builds, build, false);
+        // The first fetch and the stream are refused.
+        locator().registerSingleton(std::make_shared<TokenModel>(TokenModel{"refused.token.value"}));
+        Visit visit(m_session.builds(), build, false);
         QTest::qWait(500);
         QVERIFY(!visit.viewModel->currentBuild());
         QVERIFY(visit.viewModel->loading());
 
-        useToken(m_token);
+        m_session.useToken();
         QVERIFY(wait(visit.viewModel->leaveByBackArrow()));
         QCOMPARE(m_platform->dialogs->requests.size(), 1);
         QCOMPARE(statusOnService(*build.key), QStringLiteral("stopped"));
@@ -360,7 +326,7 @@ private slots:
     void closedWhileInFlight()
     {
         QFETCH(QString, inFlight);
-        Visit visit(*m_builds, startBuild("configuration"), false);
+        Visit visit(m_session.builds(), startBuild("configuration"), false);
         const QString key = *visit.viewModel->openedBuild().key;
         QVERIFY(visit.waitStatus("config"));
         m_service.pause();

@@ -4,22 +4,14 @@
 // whole log once.
 
 #include "builds/build_provider.h"
-#include "builds/build_services.h"
 #include "builds/view_models/build_detail_view_model.h"
-#include "commons/http/api_request.h"
-#include "commons/locator.h"
 #include "cutting_proxy.h"
+#include "demo_build_session.h"
 #include "fake_platform.h"
 #include "local_service.h"
-#include "project_changes.h"
 #include "service_probe.h"
-#include "user/token_manager.h"
-#include "user/user_provider.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -39,24 +31,9 @@ private:
     LocalService m_service{{"--speed", "2"}};
     std::unique_ptr<CuttingProxy> m_proxy;
     std::unique_ptr<FakePlatform> m_platform;
-    std::unique_ptr<UserProvider> m_users;
-    std::unique_ptr<BuildProvider> m_builds;
-    QTemporaryDir m_project;
-    QString m_archive;
-    QString m_token;
-    QString m_application;
+    DemoBuildSession m_session;
 
-    Build startBuild()
-    {
-        const BuildStartRequest request{.application = m_application,
-                                        .buildType = "development",
-                                        .flutterVersion = "3.24.5",
-                                        .mode = "release",
-                                        .archivePath = m_archive};
-        Build build = *wait(BuildServices::buildStart(request)).data;
-        build.statusCode = "in_progress";
-        return build;
-    }
+    Build startBuild() { return m_session.startBuild("development"); }
 
 private slots:
     void initTestCase()
@@ -66,15 +43,7 @@ private slots:
         QVERIFY(m_proxy->port() != 0);
         qputenv("TARNIX_API_URL", m_proxy->address().toUtf8());
         m_platform = std::make_unique<FakePlatform>();
-        m_token = wait(TokenManager::generateNewToken("demo@tarnix.local", "tarnix-demo")).data->token;
-        locator().registerSingleton(std::make_shared<TokenModel>(TokenModel{m_token}));
-        m_application =
-            wait(APIRequest::get("api/v1/applications/")).data->toArray().first().toObject().value("key").toString();
-        m_archive = m_project.filePath(".app.zip");
-        QVERIFY(writeZip(m_archive, {{"pubspec.yaml", "name: app\nversion: 1.0.0+1\n"}}));
-        m_users = std::make_unique<UserProvider>();
-        m_users->setConnectedUser(User{"demo", "demo@tarnix.local", "Pro"});
-        m_builds = std::make_unique<BuildProvider>(*m_users);
+        QVERIFY(m_session.signIn());
     }
 
     void init()
@@ -95,7 +64,7 @@ private slots:
     void cutWhileRunning_restoredAfterTheEnd_endsOnTheFinalState()
     {
         QFETCH(CuttingProxy::WhileCut, whileCut);
-        BuildDetailViewModel viewModel(*m_builds, startBuild(), std::nullopt, false);
+        BuildDetailViewModel viewModel(m_session.builds(), startBuild(), std::nullopt, false);
         const QString key = *viewModel.openedBuild().key;
         viewModel.setReconnectBaseDelay(100);
         QList<Build> finals;
@@ -110,7 +79,7 @@ private slots:
 
         m_proxy->cut(whileCut);
         QVERIFY(QTest::qWaitFor(
-            [&] { return ServiceProbe::statusCode(m_service.address(), m_token, key) == u"succeeded"; }, 20000));
+            [&] { return ServiceProbe::statusCode(m_service.address(), m_session.token(), key) == u"succeeded"; }, 20000));
         QTest::qWait(500);
         QCOMPARE(viewModel.currentBuild()->statusCode, QStringLiteral("in_progress"));
         QCOMPARE(viewModel.streamNotice().startsWith(u"Connection lost, reconnecting in "), true);

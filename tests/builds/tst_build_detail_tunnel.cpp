@@ -4,19 +4,17 @@
 // connect with its host key, tunnel and stop.
 
 #include "builds/build_provider.h"
-#include "builds/build_services.h"
 #include "builds/tunnel/host_key_pins.h"
 #include "builds/view_models/build_detail_view_model.h"
 #include "builds/view_models/tunnel_attempts.h"
 #include "commons/locator.h"
+#include "demo_build_session.h"
 #include "dev_log_capture.h"
 #include "l10n/l10n.h"
 #include "fake_platform.h"
 #include "local_service.h"
 #include "loopback_peers.h"
-#include "project_changes.h"
 #include "test_sshd.h"
-#include "user/token_manager.h"
 #include "user/user_provider.h"
 
 #include <QFile>
@@ -53,21 +51,10 @@ private:
     std::unique_ptr<TestSshd> m_sshd;
     std::unique_ptr<LocalService> m_service;
     std::unique_ptr<FakePlatform> m_platform;
-    std::unique_ptr<UserProvider> m_users;
-    std::unique_ptr<BuildProvider> m_builds;
-    QTemporaryDir m_project;
+    DemoBuildSession m_session;
     QTemporaryDir m_config;
-    QString m_archive;
 
-    Build startConfiguration()
-    {
-        auto started = wait(BuildServices::buildStart(
-            {.buildType = "configuration", .flutterVersion = "3.24.5", .mode = "debug", .archivePath = m_archive}));
-        Build build = *started.data;
-        build.projectFolder = m_project.path();
-        build.statusCode = "in_progress";
-        return build;
-    }
+    Build startConfiguration() { return m_session.startBuild("configuration", "debug"); }
 
 private slots:
     void initTestCase()
@@ -83,12 +70,7 @@ private slots:
         QVERIFY2(m_service->isRunning(), m_service->output().constData());
         qputenv("TARNIX_API_URL", m_service->address().toUtf8());
         m_platform = std::make_unique<FakePlatform>();
-        const auto token = wait(TokenManager::generateNewToken("demo@tarnix.local", "tarnix-demo"));
-        locator().registerSingleton(std::make_shared<TokenModel>(*token.data));
-        m_archive = m_project.filePath(".app.zip");
-        QVERIFY(writeZip(m_archive, {{"pubspec.yaml", "name: app\nversion: 1.0.0+1\n"}}));
-        m_users = std::make_unique<UserProvider>();
-        m_builds = std::make_unique<BuildProvider>(*m_users);
+        QVERIFY(m_session.signIn());
     }
 
     void sameTarget_keepsTheTunnelThatIsUp()
@@ -181,7 +163,7 @@ private slots:
         QFETCH(bool, keptAsked);
         EchoServer echo;
         DevLogCapture log;
-        BuildDetailViewModel viewModel(*m_builds, startConfiguration(),
+        BuildDetailViewModel viewModel(m_session.builds(), startConfiguration(),
                                        TunnelInformation{echo.port(), "127.0.0.1", asked}, false);
         QVERIFY(QTest::qWaitFor([&] { return viewModel.tunnel().state() != TunnelAttempts::State::none; }, 20000));
         const int expectedRemote = keptAsked ? *asked : echo.port();

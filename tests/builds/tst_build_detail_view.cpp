@@ -3,25 +3,18 @@
 // shows the machine's details.
 
 #include "builds/build_provider.h"
-#include "builds/build_services.h"
 #include "builds/view_models/build_detail_view_model.h"
 #include "builds/views/build_detail_view.h"
 #include "builds/views/build_state_panel.h"
-#include "commons/http/api_request.h"
-#include "commons/locator.h"
+#include "demo_build_session.h"
 #include "fake_platform.h"
 #include "local_service.h"
-#include "project_changes.h"
-#include "user/token_manager.h"
 #include "user/user_provider.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -48,24 +41,14 @@ class TestBuildDetailView : public QObject {
 private:
     LocalService m_service{{"--speed", "4"}};
     std::unique_ptr<FakePlatform> m_platform;
-    std::unique_ptr<UserProvider> m_users;
-    std::unique_ptr<BuildProvider> m_builds;
-    QTemporaryDir m_project;
-    QString m_application;
+    DemoBuildSession m_session;
 
     // The page of a build just started, shown unless asked otherwise.
     std::unique_ptr<BuildDetailView> startedPage(const QString &type, bool shown = true)
     {
-        const QString archive = m_project.filePath(".app.zip");
-        writeZip(archive, {{"pubspec.yaml", "name: app\nversion: 1.0.0+1\n"}});
-        BuildStartRequest request{
-            .buildType = type, .flutterVersion = "3.24.5", .mode = "debug", .archivePath = archive};
-        if (type != u"configuration")
-            request.application = m_application;
-        const auto started = wait(BuildServices::buildStart(request));
-        Build build = *started.data;
-        build.statusCode = "in_progress";
-        auto page = std::make_unique<BuildDetailView>(*m_builds, *m_users, build, std::nullopt, false);
+        Build build = m_session.startBuild(type, "debug");
+        build.projectFolder.reset(); // no patch to apply: the page's results stay out of these cases
+        auto page = std::make_unique<BuildDetailView>(m_session.builds(), m_session.users(), build, std::nullopt, false);
         page->resize(1280, 900);
         if (shown)
             page->show();
@@ -80,12 +63,7 @@ private slots:
         QVERIFY2(m_service.isRunning(), m_service.output().constData());
         qputenv("TARNIX_API_URL", m_service.address().toUtf8());
         m_platform = std::make_unique<FakePlatform>();
-        const auto token = wait(TokenManager::generateNewToken("demo@tarnix.local", "tarnix-demo"));
-        locator().registerSingleton(std::make_shared<TokenModel>(*token.data));
-        m_users = std::make_unique<UserProvider>();
-        m_builds = std::make_unique<BuildProvider>(*m_users);
-        m_application =
-            wait(APIRequest::get("api/v1/applications/")).data->toArray().first().toObject().value("key").toString();
+        QVERIFY(m_session.signIn());
     }
 
     void finishedBuild_notifiesOnlyWhileTheWindowIsNotInFront_data()
