@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build ccache g++ pkg-config git
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev
     qcoro-qt6-dev qtkeychain-qt6-dev libssh-dev libzip-dev libyaml-cpp-dev libqrcodegencpp-dev
-    libcpp-httplib-dev libssl-dev zlib1g-dev libdeflate-dev libbenchmark-dev zip unzip
+    libcpp-httplib-dev libssl-dev zlib1g-dev libdeflate-dev libbenchmark-dev libxcb-damage0-dev zip unzip
     xvfb xauth dbus-daemon curl openssl
     openssh-server openssh-client
     librsvg2-bin desktop-file-utils appstream dpkg-dev
