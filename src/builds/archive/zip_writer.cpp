@@ -60,9 +60,6 @@ struct DosTime {
     quint16 date = (1 << 5) | 1; // 1980-01-01
 };
 
-constexpr qint64 secondsPerDay = 24 * 60 * 60;
-constexpr qint64 epochJulianDay = 2'440'588; // 1970-01-01
-
 // Rounded down, where C++ division rounds towards zero.
 qint64 floorDivide(qint64 value, qint64 divisor)
 {
@@ -71,14 +68,15 @@ qint64 floorDivide(qint64 value, qint64 divisor)
 
 DosTime dosTime(qint64 localSeconds)
 {
-    const qint64 days = floorDivide(localSeconds, secondsPerDay);
-    const QDate date = QDate::fromJulianDay(epochJulianDay + days);
-    const qint64 second = localSeconds - days * secondsPerDay;
-    if (!date.isValid() || date.year() < 1980)
+    // Read as UTC, the local time's fields come without asking the system again.
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(localSeconds, Qt::UTC);
+    const QDate date = local.date();
+    const QTime time = local.time();
+    if (!local.isValid() || date.year() < 1980)
         return {};
     if (date.year() > 2107)
         return {(23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31};
-    return {quint16(((second / 3600) << 11) | ((second / 60 % 60) << 5) | (second % 60 / 2)),
+    return {quint16((time.hour() << 11) | (time.minute() << 5) | (time.second() / 2)),
             quint16(((date.year() - 1980) << 9) | (date.month() << 5) | date.day())};
 }
 
