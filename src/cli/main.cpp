@@ -2,6 +2,7 @@
 
 #include "app_version.h"
 #include "builds/tunnel/ssh_tunnel.h"
+#include "commons/http/network_access.h"
 #include "commons/locator.h"
 #include "commons/platform/clock.h"
 #include "l10n/l10n.h"
@@ -28,8 +29,13 @@ int main(int argc, char *argv[])
     locator().registerSingleton<Clock>(std::make_shared<QtClock>());
 
     QTimer::singleShot(0, &application, [&application] {
-        QCoro::connect(runTarnix(QCoreApplication::arguments()), &application,
-                       [](int code) { QCoreApplication::exit(code); });
+        QCoro::connect(runTarnix(QCoreApplication::arguments()), &application, [](int code) {
+            // On the next turn, once the command's finished replies are deleted.
+            QTimer::singleShot(0, [code] {
+                closeNetworkConnections();
+                QCoreApplication::exit(code);
+            });
+        });
     });
     const int code = QCoreApplication::exec();
     // A tunnel closed at the end may still be ending its thread.

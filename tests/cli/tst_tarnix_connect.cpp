@@ -56,7 +56,7 @@ private:
     {
         const auto run = tarnix({"stop", key});
         QVERIFY(run->finishes(runLimit));
-        QCOMPARE(run->exitCode(), 0);
+        QVERIFY2(run->exitCode() == 0, (key.toUtf8() + ": " + run->err).constData());
     }
 
     // Sends bytes into the Mac's end of the tunnel, which the echo server here answers.

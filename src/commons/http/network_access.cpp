@@ -3,23 +3,29 @@
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 
-QNetworkAccessManager &networkAccess()
-{
-    // Parented to the application so it goes before the event loop does.
-    static QNetworkAccessManager *manager = [] {
-        auto *created = new QNetworkAccessManager(QCoreApplication::instance());
-        created->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        created->setTransferTimeout(inactivityLimitMilliseconds);
-        return created;
-    }();
-    return *manager;
-}
-
 namespace {
 
+QNetworkAccessManager *manager = nullptr;
 int currentOverallLimit = overallLimitMilliseconds;
 
 } // namespace
+
+QNetworkAccessManager &networkAccess()
+{
+    if (!manager) {
+        // Parented to the application so it goes before the event loop does.
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        manager->setTransferTimeout(inactivityLimitMilliseconds);
+    }
+    return *manager;
+}
+
+void closeNetworkConnections()
+{
+    if (manager)
+        manager->clearConnectionCache();
+}
 
 int overallLimit()
 {

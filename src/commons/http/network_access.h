@@ -15,6 +15,12 @@ QNetworkAccessManager &networkAccess();
 
 constexpr int inactivityLimitMilliseconds = 60'000;
 
+// Closes the manager's connections and ends its thread, if it has one, and waits
+// for that. Called while the event loop still runs, after the last reply is
+// deleted: left to the application's destructor, a connection the thread was still
+// closing can be left behind, half torn down.
+void closeNetworkConnections();
+
 // The time a request of the request layer may take in all, however steadily its
 // answer trickles in; uploads and downloads, which show their progress and can be
 // cancelled, are held by the inactivity limit only. Tests shorten it with
