@@ -66,8 +66,21 @@ bool isAscii(const QString &text)
 }
 
 // Blocks of about this size: large enough to search fast, small enough that
-// allocating one costs no pause.
+// allocating one costs no pause. A long log's later blocks are larger, up to
+// eight times, so that they can be backed by huge pages.
 constexpr qsizetype blockSize = 1024 * 1024;
+
+// Makes room for one more line start, doubling the room when there is none, with
+// the new room backed at once, as the text's blocks are.
+void makeRoomForOne(QList<qsizetype> &starts)
+{
+    if (starts.size() < starts.capacity()) {
+        return;
+    }
+    starts.reserve(std::max<qsizetype>(1024, starts.capacity() * 2));
+    prepareForWriting(reinterpret_cast<char *>(starts.data() + starts.size()),
+                      (starts.capacity() - starts.size()) * qsizetype(sizeof(qsizetype)));
+}
 
 } // namespace
 
@@ -132,18 +145,20 @@ void LogLineStore::store(QByteArrayView utf8)
     const qsizetype offset = m_textSize;
     const qsizetype firstChanged = lineCount() - 1;
     const bool atLineStart = m_lineStarts.last() == offset;
-    if (atLineStart && !m_blocks.last().isEmpty() && m_blocks.last().size() + utf8.size() > blockSize) {
+    if (const QByteArray &last = m_blocks.last();
+        atLineStart && !last.isEmpty() && last.size() + utf8.size() > last.capacity()) {
         m_blocks.append(QByteArray());
         m_blockStarts.append(offset);
     }
-    if (m_blocks.last().isEmpty()) {
-        QByteArray &block = m_blocks.last();
-        block.reserve(std::max(blockSize, utf8.size()));
+    QByteArray &block = m_blocks.last();
+    if (block.isEmpty()) {
+        // As large as the text so far, within limits, as a growing list would be.
+        block.reserve(std::max(std::clamp(m_textSize, blockSize, 8 * blockSize), utf8.size()));
         // A long log fills block after block: a page fault for each page of them
         // cost more than reading and decoding the stream.
         prepareForWriting(block.data(), block.capacity());
     }
-    m_blocks.last().append(utf8);
+    block.append(utf8);
     m_textSize += utf8.size();
     const char *const begin = utf8.data();
     const char *const end = begin + utf8.size();
@@ -158,6 +173,7 @@ void LogLineStore::store(QByteArrayView utf8)
             m_longestLineSize = std::max(m_longestLineSize, lineEnd - start - qsizetype(carriageReturn));
         }
         start = lineEnd + 1;
+        makeRoomForOne(m_lineStarts);
         m_lineStarts.append(start);
     }
     m_longestLineSize =

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr qsizetype readChunk = 64 * 1024;
+constexpr qsizetype readChunk = 256 * 1024;
 // How long one turn of the event loop may spend reading.
 constexpr qint64 readTurnMs = 8;
 // What the reply holds unread: beyond it the network waits for the reader.
@@ -54,7 +54,6 @@ void EventStreamClient::open(const QString &path)
 
     m_accepted = false;
     m_parser = {};
-    m_readBuffer.resize(readChunk);
     m_reply = networkAccess().get(request);
     m_reply->setReadBufferSize(unreadLimit);
     // Known as soon as the head arrives, whether events follow or not; a refusal
@@ -105,10 +104,11 @@ void EventStreamClient::readAvailable()
     QElapsedTimer reading;
     reading.start();
     while (m_reply && !reading.hasExpired(readTurnMs)) {
-        const qint64 count = m_reply->read(m_readBuffer.data(), m_readBuffer.size());
-        if (count <= 0)
+        // Read as the reply holds them: a whole piece comes without a copy.
+        const QByteArray bytes = m_reply->read(readChunk);
+        if (bytes.isEmpty())
             break;
-        const bool withinLimit = m_parser.feed(QByteArrayView(m_readBuffer.constData(), count), m_batch);
+        const bool withinLimit = m_parser.feed(bytes, m_batch);
         if (!m_batch.isEmpty()) {
             emit eventsReceived(m_batch);
             m_batch.clear();

@@ -45,7 +45,6 @@ private:
     QPointer<QNetworkReply> m_reply;
     bool m_accepted = false;
     EventStreamParser m_parser;
-    QByteArray m_readBuffer;
     QList<ServerSentEvent> m_batch;
     bool m_readScheduled = false;
 };

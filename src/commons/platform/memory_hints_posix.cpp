@@ -13,7 +13,9 @@ void prepareForWriting([[maybe_unused]] char *data, [[maybe_unused]] qsizetype s
     static const auto pageSize = uintptr_t(::sysconf(_SC_PAGESIZE));
     const uintptr_t begin = (uintptr_t(data) + pageSize - 1) & ~(pageSize - 1);
     const uintptr_t end = (uintptr_t(data) + uintptr_t(size)) & ~(pageSize - 1);
-    if (end > begin)
+    if (end > begin) {
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
         ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+    }
 #endif
 }
