@@ -3,7 +3,6 @@
 #include "l10n/message_lookup.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 namespace {
 
@@ -121,18 +120,24 @@ QString message(const QString &builtIn, const QString &key, const QStringList &a
 QString fill(const QString &pattern, const QStringList &arguments)
 {
     // One pass, so that an argument that looks like a placeholder stays as it is.
-    static const QRegularExpression placeholder(QStringLiteral(R"(\{(\d+)\})"));
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
     QString result;
     qsizetype copied = 0;
-    for (const QRegularExpressionMatch &match : placeholder.globalMatch(pattern)) {
-        const qsizetype index = match.captured(1).toLongLong();
-        if (index >= arguments.size())
+    for (qsizetype open = pattern.indexOf(u'{'); open >= 0; open = pattern.indexOf(u'{', open + 1)) {
+        qsizetype close = open + 1;
+        while (close < pattern.size() && isDigit(pattern.at(close)))
+            ++close;
+        if (close == open + 1 || close == pattern.size() || pattern.at(close) != u'}')
             continue;
-        result += QStringView(pattern).mid(copied, match.capturedStart() - copied);
+        bool valid = false;
+        const qsizetype index = QStringView(pattern).sliced(open + 1, close - open - 1).toLongLong(&valid);
+        if (!valid || index >= arguments.size())
+            continue;
+        result += QStringView(pattern).sliced(copied, open - copied);
         result += arguments.at(index);
-        copied = match.capturedEnd();
+        copied = close + 1;
     }
-    result += QStringView(pattern).mid(copied);
+    result += QStringView(pattern).sliced(copied);
     return result;
 }
 

@@ -20,9 +20,13 @@ namespace {
 
 void loadBundledFonts()
 {
-    QDirIterator fonts(QStringLiteral(":/fonts"), {QStringLiteral("*.ttf")});
+    // Without a name filter, which QDir would turn into a regular expression.
+    QDirIterator fonts(QStringLiteral(":/fonts"));
     while (fonts.hasNext()) {
-        const QResource font(fonts.next());
+        const QString path = fonts.next();
+        if (!path.endsWith(QStringLiteral(".ttf")))
+            continue;
+        const QResource font(path);
         // Stored uncompressed (see assets.qrc), the fonts are read where they lie
         // in the program: nothing is unpacked or copied at start.
         const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char *>(font.data()), font.size());

@@ -127,6 +127,35 @@ private slots:
         QCOMPARE(actual, expected);
     }
 
+    void fill_replacesEachPlaceholderOnce_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("in order") << "{0} and {1}"
+                                  << "a and b";
+        QTest::newRow("reordered, repeated") << "{1}{0}{1}"
+                                             << "bab";
+        QTest::newRow("past the arguments") << "{2} stays"
+                                            << "{2} stays";
+        QTest::newRow("not a number") << "{a} {} {-1} { 0}"
+                                      << "{a} {} {-1} { 0}";
+        QTest::newRow("unclosed") << "{0"
+                                  << "{0";
+        QTest::newRow("braces around one") << "{{0}}"
+                                           << "{a}";
+        QTest::newRow("too large a number") << "{99999999999999999999}"
+                                            << "{99999999999999999999}";
+        QTest::newRow("other digits") << "{\u0661}"
+                                      << "{\u0661}";
+    }
+
+    void fill_replacesEachPlaceholderOnce()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, expected);
+        QCOMPARE(Intl::fill(pattern, {QStringLiteral("a"), QStringLiteral("b")}), expected);
+    }
+
     void delegate_supportsEnglishOnly()
     {
         const AppLocalizationDelegate delegate;

@@ -4,6 +4,7 @@
 #include "commons/widgets/buttons.h"
 #include "commons/widgets/check_box_list_view.h"
 #include "commons/widgets/expansion_tile_card.h"
+#include "commons/widgets/form_frame.h"
 #include "commons/widgets/labelled_inputs.h"
 #include "commons/widgets/text_form_input.h"
 #include "fake_platform.h"
@@ -42,6 +43,17 @@ private:
 
 private slots:
     void initTestCase() { Theme::apply(*qApp); }
+
+    void formHeader_keepsASpacedMarkOnItsWordsLine()
+    {
+        FormFrame frame(false);
+        frame.addHeader(QStringLiteral("Title"), QStringLiteral("Sure ? Yes : no ; a!b, x !"));
+        QStringList texts;
+        for (const QLabel *label : frame.findChildren<QLabel *>())
+            texts.append(label->text());
+        QVERIFY2(texts.contains(QStringLiteral("Sure\u00a0? Yes\u00a0: no\u00a0; a!b, x\u00a0!")),
+                 qPrintable(texts.join(u'|')));
+    }
 
     void checkBox_lockedIgnoresClicks_unlockedRecordsTheChange()
     {

@@ -12,14 +12,25 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+
 constexpr int columnWidth = 500;
+
+// A mark set off by a space ("better !") stays on its word's line when the text wraps.
+QString keptWithItsWord(QString text)
+{
+    for (qsizetype at = 0; at + 1 < text.size(); ++at) {
+        if (text.at(at) == u' ' && QStringView(u"!?:;").contains(text.at(at + 1)))
+            text[at] = QChar(0x00a0);
+    }
+    return text;
 }
+
+} // namespace
 
 FormFrame::FormFrame(bool withHelpButton, QWidget *parent)
     : QWidget(parent)
@@ -81,9 +92,7 @@ void FormFrame::addHeader(const QString &title, const QString &subtitle)
     auto *titleLabel = new QLabel(title);
     titleLabel->setProperty("textStyle", "screenTitle");
     titleLabel->setAccessibleName(title);
-    // A mark set off by a space ("better !") stays on its word's line when the text wraps.
-    static const QRegularExpression spacedMark(QStringLiteral(" ([!?:;])"));
-    auto *subtitleLabel = new QLabel(QString(subtitle).replace(spacedMark, QStringLiteral("\u00a0\\1")));
+    auto *subtitleLabel = new QLabel(keptWithItsWord(subtitle));
     subtitleLabel->setAccessibleName(subtitle);
     subtitleLabel->setProperty("textStyle", "textLoginSubTitle");
     subtitleLabel->setWordWrap(true);
